@@ -1,0 +1,6 @@
+# One set of warnings for every target of ours; library headers are included as SYSTEM.
+add_library(tank_warnings INTERFACE)
+target_compile_options(tank_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wold-style-cast
+  -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2
+  -Wimplicit-fallthrough)
