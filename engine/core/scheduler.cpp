@@ -1,0 +1,198 @@
+#include "engine/core/scheduler.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace eng {
+
+namespace detail {
+void setWait(RoutineState& s, WaitKind kind, double amount) {
+    s.wait = kind;
+    const Time& t = s.scheduler->time();
+    switch (kind) {
+        case WaitKind::GameTime: s.until = t.time() + amount; break;
+        case WaitKind::RealTime: s.until = t.realTime() + amount; break;
+        default: break;
+    }
+    s.frame = t.frameCount();
+}
+}  // namespace detail
+
+using detail::RoutineState;
+using detail::WaitKind;
+
+Scheduler::~Scheduler() {
+    for (auto& r : routines_)
+        if (r->handle) r->handle.destroy();
+}
+
+RoutineHandle Scheduler::start(Component& owner, Routine routine) {
+    auto h = routine.release();
+    if (!h) return {};
+    auto state = std::make_unique<RoutineState>();
+    state->handle = h;
+    state->owner = &owner;
+    state->scheduler = this;
+    state->status = std::make_shared<detail::RoutineStatus>();
+    state->status->state = state.get();
+    state->error = &h.promise().error;
+    h.promise().state = state.get();
+    RoutineState& s = *state;
+    routines_.push_back(std::move(state));
+    ++owner.routineCount_;
+    RoutineHandle handle(s.status);
+    resume(s);  // runs at once up to the first wait
+    return handle;
+}
+
+bool Scheduler::ready(const RoutineState& s) const {
+    switch (s.wait) {
+        case WaitKind::None: return true;
+        case WaitKind::NextFrame: return time_.frameCount() > s.frame;
+        case WaitKind::GameTime: return time_.frameCount() > s.frame && time_.time() + 1e-9 >= s.until;
+        case WaitKind::RealTime: return time_.frameCount() > s.frame && time_.realTime() + 1e-9 >= s.until;
+        case WaitKind::EndOfFrame: return false;
+        case WaitKind::RoutineEnd: return !s.awaited || s.awaited->done;
+        case WaitKind::Condition: return s.condition && s.condition();
+    }
+    return false;
+}
+
+void Scheduler::resume(RoutineState& s) {
+    if (s.finished || s.stopRequested) return;
+    s.wait = WaitKind::None;
+    s.condition = nullptr;
+    s.awaited.reset();
+    s.running = true;
+    s.handle.resume();
+    s.running = false;
+    if (s.handle.done()) {
+        if (*s.error) {
+            try {
+                std::rethrow_exception(*s.error);
+            } catch (const std::exception& e) {
+                log::error(std::string("routine of ") + s.owner->type().name + " failed: " + e.what());
+            } catch (...) {
+                log::error(std::string("routine of ") + s.owner->type().name + " failed");
+            }
+        }
+        finish(s);
+    } else if (s.stopRequested) {
+        finish(s);
+    }
+}
+
+void Scheduler::finish(RoutineState& s) {
+    if (s.finished) return;
+    s.finished = true;
+    s.status->done = true;
+    s.status->state = nullptr;
+    if (s.handle) {
+        s.handle.destroy();  // locals' destructors run here
+        s.handle = {};
+    }
+    if (s.owner) --s.owner->routineCount_;
+    s.owner = nullptr;
+    s.condition = nullptr;
+    s.awaited.reset();
+    needsSweep_ = true;
+}
+
+void Scheduler::stop(const RoutineHandle& handle) {
+    if (!handle.status() || handle.status()->done) return;
+    RoutineState* s = handle.status()->state;
+    if (!s) return;
+    s->stopRequested = true;
+    if (!s->running) finish(*s);
+}
+
+void Scheduler::stopAll(Component& owner) {
+    if (owner.routineCount_ == 0) return;
+    for (auto& r : routines_) {
+        if (r->owner != &owner || r->finished) continue;
+        r->stopRequested = true;
+        if (!r->running) finish(*r);
+    }
+}
+
+void Scheduler::invoke(Component& owner, std::string name, double delay, std::function<void()> fn) {
+    invocations_.push_back({&owner, std::move(name), time_.time() + delay, std::move(fn)});
+    ++owner.invokeCount_;
+}
+
+void Scheduler::cancelInvoke(Component& owner, std::string_view name) {
+    if (owner.invokeCount_ == 0) return;
+    for (auto& inv : invocations_)
+        if (!inv.cancelled && inv.owner == &owner && inv.name == name) {
+            inv.cancelled = true;
+            --owner.invokeCount_;
+        }
+}
+
+void Scheduler::cancelAllInvokes(Component& owner) {
+    if (owner.invokeCount_ == 0) return;
+    for (auto& inv : invocations_)
+        if (!inv.cancelled && inv.owner == &owner) {
+            inv.cancelled = true;
+            --owner.invokeCount_;
+        }
+}
+
+bool Scheduler::isInvoking(const Component& owner, std::string_view name) const {
+    for (const auto& inv : invocations_)
+        if (!inv.cancelled && inv.owner == &owner && inv.name == name) return true;
+    return false;
+}
+
+void Scheduler::tick() {
+    ++ticking_;
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineState& s = *routines_[i];
+        if (s.finished || s.running || s.wait == WaitKind::EndOfFrame) continue;
+        if (ready(s)) resume(s);
+    }
+    if (!invocations_.empty()) {
+        const std::size_t m = invocations_.size();
+        for (std::size_t i = 0; i < m; ++i) {
+            if (invocations_[i].cancelled || invocations_[i].at > time_.time() + 1e-9) continue;
+            invocations_[i].cancelled = true;
+            --invocations_[i].owner->invokeCount_;
+            auto fn = std::move(invocations_[i].fn);  // the call may add invocations
+            if (fn) fn();
+        }
+        std::erase_if(invocations_, [](const Invocation& inv) { return inv.cancelled; });
+    }
+    --ticking_;
+    sweep();
+}
+
+void Scheduler::tickEndOfFrame() {
+    ++ticking_;
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineState& s = *routines_[i];
+        if (!s.finished && !s.running && s.wait == WaitKind::EndOfFrame) resume(s);
+    }
+    --ticking_;
+    sweep();
+}
+
+void Scheduler::sweep() {
+    if (!needsSweep_ || ticking_ > 0) return;
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return r->finished; });
+    needsSweep_ = false;
+}
+
+std::size_t Scheduler::routineCount() const {
+    std::size_t n = 0;
+    for (const auto& r : routines_)
+        if (!r->finished) ++n;
+    return n;
+}
+
+}  // namespace eng

@@ -1,0 +1,191 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+
+namespace eng {
+
+void Transform::markDirty() {
+    // Iterative walk: deep hierarchies must not recurse.
+    std::uint64_t stamp = ++stampCounter_;
+    Transform* stack[64];
+    std::vector<Transform*> overflow;
+    int top = 0;
+    stack[top++] = this;
+    while (top > 0 || !overflow.empty()) {
+        Transform* t;
+        if (!overflow.empty()) {
+            t = overflow.back();
+            overflow.pop_back();
+        } else {
+            t = stack[--top];
+        }
+        t->worldDirty_ = true;
+        t->changeStamp_ = stamp;
+        for (Transform* c : t->children_) {
+            if (top < 64) stack[top++] = c;
+            else overflow.push_back(c);
+        }
+    }
+}
+
+void Transform::setLocalPosition(vec3 p) {
+    localPosition_ = p;
+    markDirty();
+}
+void Transform::setLocalRotation(quat r) {
+    localRotation_ = glm::normalize(r);
+    markDirty();
+}
+void Transform::setLocalScale(vec3 s) {
+    localScale_ = s;
+    markDirty();
+}
+void Transform::setLocalPose(vec3 p, quat r) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(r);
+    markDirty();
+}
+
+const mat4& Transform::localToWorld() const {
+    if (worldDirty_) {
+        mat4 local = glm::translate(mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(mat4(1.f), localScale_);
+        world_ = parent_ ? parent_->localToWorld() * local : local;
+        worldDirty_ = false;
+    }
+    return world_;
+}
+
+quat Transform::rotation() const {
+    quat r = localRotation_;
+    for (const Transform* p = parent_; p; p = p->parent_) r = p->localRotation_ * r;
+    return r;
+}
+
+vec3 Transform::lossyScale() const {
+    vec3 s = localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+    return s;
+}
+
+void Transform::setPosition(vec3 p) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    markDirty();
+}
+
+void Transform::setRotation(quat r) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+    markDirty();
+}
+
+void Transform::setPose(vec3 p, quat r) {
+    if (parent_) {
+        localPosition_ = parent_->inverseTransformPoint(p);
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * r);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(r);
+    }
+    markDirty();
+}
+
+void Transform::rotate(vec3 axis, float degrees, bool selfSpace) {
+    quat q = angleAxis(degrees, axis);
+    if (selfSpace) setLocalRotation(localRotation_ * q);
+    else setRotation(q * rotation());
+}
+
+void Transform::rotateAround(vec3 point, vec3 axis, float degrees) {
+    quat q = angleAxis(degrees, axis);
+    vec3 p = point + q * (position() - point);
+    setPose(p, q * rotation());
+}
+
+void Transform::lookAt(vec3 target, vec3 up) {
+    vec3 d = target - position();
+    if (glm::dot(d, d) < 1e-12f) return;
+    setRotation(lookRotation(d, up));
+}
+
+void Transform::detachFromParent() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    parent_ = nullptr;
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent == this || (parent && parent->isChildOf(*this))) return;  // would make a cycle
+    vec3 p = position();
+    quat r = rotation();
+    vec3 s = lossyScale();
+    detachFromParent();
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        if (parent_) {
+            localPosition_ = parent_->inverseTransformPoint(p);
+            localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * r);
+            vec3 ps = parent_->lossyScale();
+            localScale_ = vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y,
+                               ps.z != 0 ? s.z / ps.z : s.z);
+        } else {
+            localPosition_ = p;
+            localRotation_ = r;
+            localScale_ = s;
+        }
+    }
+    markDirty();
+    owner_->onParentChanged();
+}
+
+int Transform::siblingIndex() const {
+    if (!parent_) return owner_->rootIndex();
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    s.erase(std::find(s.begin(), s.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + index, this);
+    owner_->onSiblingOrderChanged();
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+    for (const Transform* p = parent_; p; p = p->parent_)
+        if (p == &ancestor) return true;
+    return false;
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const Transform* next = nullptr;
+        for (Transform* c : t->children_)
+            if (c->gameObject().name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        t = next;
+    }
+    return const_cast<Transform*>(t);
+}
+
+}  // namespace eng

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/world.h"
+#include "probe.h"
+
+using eng::GameObject;
+using eng::Ref;
+using eng::World;
+using probe::Probe;
+
+namespace {
+
+// A template: root "Tank" with children "Hull" and "Mount/Turret"; the root's probe points at the
+// turret (inside), the hull's probe at an outside object.
+struct TemplateFixture : ::testing::Test {
+    World world;
+    std::unique_ptr<GameObject> tank = GameObject::createPrototype("Tank");
+    std::unique_ptr<GameObject> hull = GameObject::createPrototype("Hull");
+    std::unique_ptr<GameObject> mount = GameObject::createPrototype("Mount");
+    std::unique_ptr<GameObject> turret = GameObject::createPrototype("Turret");
+    GameObject* outside = world.createObject("Outside");
+
+    TemplateFixture() {
+        hull->transform().setParent(&tank->transform());
+        mount->transform().setParent(&tank->transform());
+        turret->transform().setParent(&mount->transform());
+        mount->transform().setLocalPosition({0, 1, 0});
+        tank->addComponent<Probe>()->target = turret.get();
+        hull->addComponent<Probe>()->target = outside;
+        tank->setTag("Player");
+        tank->setLayer(8);
+    }
+};
+
+}  // namespace
+
+TEST_F(TemplateFixture, CloneIsNamedAfterTheTemplateAndRemapsInsideReferencesOnly) {
+    GameObject* copy = world.instantiate(*tank, eng::vec3(5, 0, 0), eng::kIdentity);
+    EXPECT_EQ(copy->name(), "Tank(Clone)");
+    EXPECT_EQ(copy->child(0)->name(), "Hull");
+    EXPECT_EQ(copy->tag(), "Player");
+    EXPECT_EQ(copy->layer(), 8);
+    GameObject* copiedTurret = copy->findChild("Mount/Turret");
+    ASSERT_NE(copiedTurret, nullptr);
+    EXPECT_EQ(copy->getComponent<Probe>()->target.get(), copiedTurret);
+    EXPECT_EQ(copy->child(0)->getComponent<Probe>()->target.get(), outside);
+    EXPECT_FLOAT_EQ(copiedTurret->transform().position().x, 5.f);
+    EXPECT_FLOAT_EQ(copiedTurret->transform().position().y, 1.f);
+    // The template itself is untouched and never woken.
+    EXPECT_EQ(tank->getComponent<Probe>()->target.get(), turret.get());
+}
+
+TEST_F(TemplateFixture, UnderAParentTheLocalPoseIsKept) {
+    GameObject* parent = world.createObject("Parent");
+    parent->transform().setPosition({0, 0, 10});
+    GameObject* copy = world.instantiate(*turret, parent);
+    EXPECT_EQ(copy->transform().parent(), &parent->transform());
+    EXPECT_FLOAT_EQ(copy->transform().position().z, 10.f);
+}
+
+TEST_F(TemplateFixture, ALiveObjectCanBeCopiedAndCopiesAreIndependent) {
+    GameObject* a = world.instantiate(*tank);
+    a->getComponent<Probe>()->hits = 3;
+    GameObject* b = world.instantiate(*a);
+    EXPECT_EQ(b->name(), "Tank(Clone)(Clone)");
+    EXPECT_EQ(b->getComponent<Probe>()->hits, 3);
+    EXPECT_EQ(b->getComponent<Probe>()->target.get(), b->findChild("Mount/Turret"));
+    world.destroy(a);
+    world.step(0.02f);
+    EXPECT_NE(b->findChild("Mount/Turret"), nullptr);
+}
+
+TEST(WeakRef, ReadsEmptyOnceTheTargetIsDestroyedAndNeverResolvesToAReusedSlot) {
+    World world;
+    GameObject* a = world.createObject("a");
+    Ref<GameObject> ref(a);
+    world.destroy(a);
+    world.step(0.02f);
+    EXPECT_FALSE(ref);
+    GameObject* b = world.createObject("b");  // likely reuses a's slot
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(Ref<GameObject>(b));
+}
+
+namespace {
+
+struct Scenes : ::testing::Test {
+    World world;
+    std::vector<std::string> built;
+    Scenes() {
+        world.scenes().setBuildList({"Start", "Menu", "Level"});
+        world.scenes().setBuilder([this](World& w, std::string_view name) {
+            built.emplace_back(name);
+            w.createObject(std::string(name) + "Root");
+            return true;
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(Scenes, LoadIsAsynchronousAndReplacesTheSceneKeepingKeptObjects) {
+    ASSERT_TRUE(world.scenes().loadAsync("Menu"));
+    world.step(0.02f);
+    EXPECT_EQ(world.scenes().activeName(), "Menu");
+    EXPECT_EQ(world.scenes().activeBuildIndex(), 1);
+    GameObject* kept = world.createObject("Manager");
+    world.keepAcrossLoads(kept);
+    Ref<GameObject> keptRef(kept);
+    Ref<GameObject> menuRoot(world.find("MenuRoot"));
+
+    world.scenes().loadAsync("Level");
+    EXPECT_TRUE(menuRoot);  // the old scene runs until the next frame
+    EXPECT_EQ(world.scenes().activeName(), "Menu");
+    world.step(0.02f);
+    EXPECT_EQ(world.scenes().activeName(), "Level");
+    EXPECT_FALSE(menuRoot);
+    EXPECT_TRUE(keptRef);
+    EXPECT_NE(world.find("LevelRoot"), nullptr);
+}
+
+TEST_F(Scenes, AnUnknownNameLogsAndKeepsTheScene) {
+    world.scenes().loadAsync("Menu");
+    world.step(0.02f);
+    eng::log::Capture capture;
+    EXPECT_FALSE(world.scenes().loadAsync("Nowhere"));
+    world.step(0.02f);
+    EXPECT_EQ(world.scenes().activeName(), "Menu");
+    EXPECT_TRUE(capture.contains("Nowhere"));
+    EXPECT_NE(world.find("MenuRoot"), nullptr);
+}
+
+TEST_F(Scenes, UnloadSendsDisableAndDestroyToSceneObjects) {
+    probe::Journal journal;
+    world.scenes().loadAsync("Menu");
+    world.step(0.02f);
+    auto* p = world.find("MenuRoot")->addComponent<Probe>();
+    p->journal = &journal;
+    world.scenes().loadAsync("Level");
+    world.step(0.02f);
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"p:disable", "p:destroy"}));
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+using namespace eng;
+
+namespace {
+void expectNear(vec3 a, vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+}  // namespace
+
+TEST(Math, EulerRoundTripsAndHeadingsPointAsDocumented) {
+    struct Case {
+        vec3 euler;
+        vec3 forward;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, 1}},
+        {{0, 90, 0}, {1, 0, 0}},
+        {{0, 180, 0}, {0, 0, -1}},
+        {{90, 0, 0}, {0, -1, 0}},  // positive pitch looks down
+    };
+    for (const Case& c : cases) {
+        quat q = eulerToQuat(c.euler);
+        expectNear(q * vec3(0, 0, 1), c.forward);
+        expectNear(eulerToQuat(quatToEuler(q)) * vec3(0, 0, 1), c.forward);
+    }
+    vec3 e = quatToEuler(eulerToQuat({10, 20, 30}));
+    expectNear(e, {10, 20, 30}, 1e-3f);
+    expectNear(lookRotation({1, 0, 1}) * vec3(0, 0, 1), glm::normalize(vec3(1, 0, 1)));
+    EXPECT_NEAR(angleBetween(eulerToQuat({0, 0, 0}), eulerToQuat({0, 45, 0})), 45.f, 1e-3f);
+}
+
+TEST(Math, SmoothDampConvergesWithoutOvershoot) {
+    vec3 pos(0), vel(0);
+    for (int i = 0; i < 300; ++i) {
+        pos = smoothDamp(pos, {10, 0, 0}, vel, 0.3f, 1.f / 60.f);
+        EXPECT_LE(pos.x, 10.f + 1e-4f);
+    }
+    EXPECT_NEAR(pos.x, 10.f, 1e-2f);
+    EXPECT_FLOAT_EQ(repeat01(-0.25f), 0.75f);
+}
+
+TEST(TransformTest, WorldAndLocalConversionsFollowTheParentChain) {
+    World world;
+    GameObject* a = world.createObject("a");
+    GameObject* b = world.createObject("b");
+    b->transform().setParent(&a->transform());
+    a->transform().setPosition({10, 0, 0});
+    a->transform().setEulerAngles({0, 90, 0});
+    a->transform().setLocalScale({2, 2, 2});
+    b->transform().setLocalPosition({0, 0, 1});
+    expectNear(b->transform().position(), {12, 0, 0});
+    expectNear(b->transform().forward(), {1, 0, 0});
+    expectNear(a->transform().inverseTransformPoint({12, 0, 0}), {0, 0, 1});
+
+    // Re-parenting keeps the world pose by default, or the local pose when asked.
+    b->transform().setParent(nullptr);
+    expectNear(b->transform().position(), {12, 0, 0});
+    expectNear(b->transform().localScale(), {2, 2, 2});
+    b->transform().setParent(&a->transform(), false);
+    expectNear(b->transform().localPosition(), {12, 0, 0});
+
+    // Sibling order.
+    GameObject* c = world.createObject("c");
+    c->transform().setParent(&a->transform());
+    EXPECT_EQ(c->transform().siblingIndex(), 1);
+    c->transform().setAsFirstSibling();
+    EXPECT_EQ(a->child(0), c);
+    EXPECT_EQ(a->findChild("b"), b);
+}
+
+TEST(TransformTest, ChangeStampRisesForTheWholeSubtree) {
+    World world;
+    GameObject* a = world.createObject("a");
+    GameObject* b = world.createObject("b");
+    b->transform().setParent(&a->transform());
+    auto before = b->transform().changeStamp();
+    a->transform().setPosition({1, 2, 3});
+    EXPECT_GT(b->transform().changeStamp(), before);
+    expectNear(b->transform().position(), {1, 2, 3});
+}
