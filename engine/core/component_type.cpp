@@ -40,3 +40,33 @@ void CallList::invoke() const {
 }
 
 }  // namespace eng
+
+#include "engine/core/asset_type.h"
+
+namespace eng {
+namespace {
+std::vector<const AssetType*>& assetTypes() {
+    static std::vector<const AssetType*> types;
+    return types;
+}
+}  // namespace
+
+void AssetTypes::addType(const AssetType& t) {
+    for (const AssetType* e : assetTypes())
+        if (e->kind == t.kind) return;
+    assetTypes().push_back(&t);
+}
+
+const AssetType* AssetTypes::find(AssetKind kind) {
+    for (const AssetType* e : assetTypes())
+        if (e->kind == kind) return e;
+    return nullptr;
+}
+
+const AssetType* AssetTypes::find(std::string_view kindName) {
+    for (const AssetType* e : assetTypes())
+        if (kindName == e->name) return e;
+    return nullptr;
+}
+
+}  // namespace eng
