@@ -46,6 +46,22 @@ Component* GameObject::addComponent(const ComponentType& type) {
     return raw;
 }
 
+Component* GameObject::addComponentCopy(const Component& original) {
+    if (!original.type().clone) {
+        log::error("component type " + original.type().name + " cannot be copied");
+        return nullptr;
+    }
+    std::unique_ptr<Component> c(original.type().clone(original));
+    c->owner_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (!prototype_ && inScene_) {
+        world_->registerComponent(*raw);
+        if (activeInHierarchy_) world_->activateComponent(*raw);
+    }
+    return raw;
+}
+
 Component* GameObject::getComponent(const ComponentType& type) const {
     for (const auto& c : components_)
         if (type.isInstance(*c)) return c.get();

@@ -48,6 +48,8 @@ public:
     template <class T>
     T* addComponent();
     Component* addComponent(const ComponentType& type);
+    // Attaches a copy of another object's component (fields copied, engine state fresh).
+    Component* addComponentCopy(const Component& original);
 
     template <class T>
     T* getComponent() const;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/core/remap.h"
 #include "engine/core/scene_manager.h"
 
 namespace eng {
@@ -12,31 +13,6 @@ namespace eng {
 namespace {
 World* g_current = nullptr;
 
-// Remaps references that point inside the original tree to the matching copies.
-class RemapVisitor final : public FieldVisitor {
-public:
-    explicit RemapVisitor(const std::unordered_map<const Object*, Object*>& map) : map_(map) {}
-    void visitRef(std::string_view, RefBase& ref, RefTarget) override { remap(ref); }
-    void visitCalls(std::string_view, CallList& calls) override {
-        for (PersistentCall& c : calls.calls) {
-            remap(c.target);
-            remap(c.arg.object);
-        }
-    }
-    void visitArray(std::string_view, ArrayAccess& a) override {
-        for (std::size_t i = 0; i < a.size(); ++i) a.visitElement(i, *this);
-    }
-    void visitStruct(std::string_view, StructAccess& s) override { s.visitFields(*this); }
-
-private:
-    void remap(RefBase& ref) {
-        Object* target = ref.object();
-        if (!target) return;
-        auto it = map_.find(target);
-        if (it != map_.end()) ref.reset(it->second);
-    }
-    const std::unordered_map<const Object*, Object*>& map_;
-};
 }  // namespace
 
 namespace detail {
@@ -132,72 +108,88 @@ GameObject* World::instantiate(const GameObject& original, GameObject* parent) {
 }
 
 GameObject* World::instantiate(const GameObject& original, const InstantiateParams& params) {
-    std::unordered_map<const Object*, Object*> map;
+    const GameObject* originals[] = {&original};
+    return instantiateGroup(originals, true, params.parent, params.hasPose ? &params : nullptr).front();
+}
+
+std::vector<GameObject*> World::instantiateGroup(std::span<const GameObject* const> originals, bool cloneSuffix,
+                                                 GameObject* parent, const InstantiateParams* pose) {
+    RemapTable map;
     map.reserve(32);
-    std::vector<GameObject*> created;
+    std::vector<GameObject*> roots;
     std::vector<Component*> clonedComponents;
 
-    // Clone the tree (pre-order), keeping each object's local pose.
+    // Clone each tree (pre-order), keeping each object's local pose.
     struct Item {
         const GameObject* src;
         GameObject* parent;
     };
-    std::vector<Item> stack{{&original, nullptr}};
-    GameObject* root = nullptr;
-    while (!stack.empty()) {
-        Item item = stack.back();
-        stack.pop_back();
-        const GameObject& src = *item.src;
-        auto obj = std::make_unique<GameObject>(this, item.parent ? src.name() : src.name() + "(Clone)");
-        GameObject* dst = obj.get();
-        dst->tag_ = src.tag_;
-        dst->layer_ = src.layer_;
-        dst->activeSelf_ = src.activeSelf_;
-        dst->activeInHierarchy_ = false;  // set for real once the tree is placed
-        Transform& t = dst->transform();
-        t.localPosition_ = src.transform().localPosition_;
-        t.localRotation_ = src.transform().localRotation_;
-        t.localScale_ = src.transform().localScale_;
-        if (item.parent) {
-            t.parent_ = &item.parent->transform();
-            item.parent->transform().children_.push_back(&t);
-        } else {
-            root = dst;
-        }
-        map.emplace(&src, dst);
-        for (const auto& c : src.components_) {
-            if (!c->type().clone) {
-                log::error("component type " + c->type().name + " cannot be copied");
-                continue;
+    for (const GameObject* original : originals) {
+        std::vector<Item> stack{{original, nullptr}};
+        while (!stack.empty()) {
+            Item item = stack.back();
+            stack.pop_back();
+            const GameObject& src = *item.src;
+            auto obj = std::make_unique<GameObject>(
+                this, item.parent || !cloneSuffix ? src.name() : src.name() + "(Clone)");
+            GameObject* dst = obj.get();
+            dst->tag_ = src.tag_;
+            dst->layer_ = src.layer_;
+            dst->activeSelf_ = src.activeSelf_;
+            dst->activeInHierarchy_ = false;  // set for real once the tree is placed
+            Transform& t = dst->transform();
+            t.localPosition_ = src.transform().localPosition_;
+            t.localRotation_ = src.transform().localRotation_;
+            t.localScale_ = src.transform().localScale_;
+            if (item.parent) {
+                t.parent_ = &item.parent->transform();
+                item.parent->transform().children_.push_back(&t);
+            } else {
+                roots.push_back(dst);
             }
-            std::unique_ptr<Component> copy(c->type().clone(*c));
-            copy->owner_ = dst;
-            map.emplace(c.get(), copy.get());
-            clonedComponents.push_back(copy.get());
-            dst->components_.push_back(std::move(copy));
+            map.emplace(&src, dst);
+            for (const auto& c : src.components_) {
+                if (!c->type().clone) {
+                    log::error("component type " + c->type().name + " cannot be copied");
+                    continue;
+                }
+                std::unique_ptr<Component> copy(c->type().clone(*c));
+                copy->owner_ = dst;
+                map.emplace(c.get(), copy.get());
+                clonedComponents.push_back(copy.get());
+                dst->components_.push_back(std::move(copy));
+            }
+            onObjectCreated(std::move(obj));
+            const auto& kids = src.transform().children();
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->gameObject(), dst});
         }
-        created.push_back(dst);
-        onObjectCreated(std::move(obj));
-        const auto& kids = src.transform().children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->gameObject(), dst});
     }
 
     RemapVisitor remap(map);
     for (Component* c : clonedComponents) c->type().visitFields(*c, remap);
 
-    // Place the copy.
-    Transform& rt = root->transform();
-    if (params.parent) {
-        rt.parent_ = &params.parent->transform();
-        params.parent->transform().children_.push_back(&rt);
+    for (GameObject* root : roots) {
+        Transform& rt = root->transform();
+        if (parent) {
+            rt.parent_ = &parent->transform();
+            parent->transform().children_.push_back(&rt);
+        }
+        if (pose) rt.setPose(pose->position, pose->rotation);
+        else rt.markDirty();
     }
-    if (params.hasPose) rt.setPose(params.position, params.rotation);
-    else rt.markDirty();
-
-    for (GameObject* o : created) o->inScene_ = true;
+    for (Component* c : clonedComponents) c->owner_->inScene_ = true;
+    for (GameObject* root : roots) {
+        std::vector<GameObject*> stack{root};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            o->inScene_ = true;
+            for (Transform* c : o->transform().children()) stack.push_back(&c->gameObject());
+        }
+    }
     for (Component* c : clonedComponents) registerComponent(*c);
-    notifyCreatedTree(*root);
-    return root;
+    for (GameObject* root : roots) notifyCreatedTree(*root);
+    return roots;
 }
 
 void World::notifyCreatedTree(GameObject& root) {

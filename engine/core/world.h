@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,9 @@ public:
     GameObject* instantiate(const GameObject& original, const InstantiateParams& params = {});
     GameObject* instantiate(const GameObject& original, vec3 position, quat rotation, GameObject* parent = nullptr);
     GameObject* instantiate(const GameObject& original, GameObject* parent);
+    // Several trees at once, sharing one remap table (a scene's roots may refer to each other).
+    std::vector<GameObject*> instantiateGroup(std::span<const GameObject* const> originals, bool cloneSuffix,
+                                              GameObject* parent = nullptr, const InstantiateParams* pose = nullptr);
 
     // Destroys at the end of this frame, or after `delay` seconds of game time.
     void destroy(GameObject* object, float delay = 0.f);
