@@ -27,7 +27,9 @@ void GameObject::setLayer(int layer) {
         log::warn("layer " + std::to_string(layer) + " out of range for '" + name_ + "'");
         return;
     }
+    if (layer_ == layer) return;
     layer_ = layer;
+    transform_.markDirty();  // systems that sync on transform changes pick the new layer up too
 }
 
 Component* GameObject::addComponent(const ComponentType& type) {

@@ -72,6 +72,8 @@ public:
     Transform* find(std::string_view path) const;
 
     std::uint64_t changeStamp() const { return changeStamp_; }
+    // Rises whenever any transform anywhere changes.
+    static std::uint64_t globalStamp() { return stampCounter_; }
 
 private:
     friend class GameObject;

@@ -1,0 +1,60 @@
+#include "app/headless.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "app/game_host.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+
+namespace app {
+
+int runHeadless(const Options& options) {
+    constexpr double kFrame = 1.0 / 60.0;
+    HostSettings settings;
+    settings.contentDir = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
+    settings.saveDir = options.saveDir.empty() ? defaultSaveDir() : options.saveDir;
+    settings.seed = options.seed;
+    settings.headless = true;
+    settings.startScene = options.scene;
+    settings.startLevel = options.level.value_or(0);
+
+    auto wallStart = std::chrono::steady_clock::now();
+    GameHost host;
+    std::string error;
+    if (!host.init(settings, error)) {
+        std::fprintf(stderr, "tankgame: %s\n", error.c_str());
+        return 2;
+    }
+    long long frames = 60LL * 60;  // a minute unless told otherwise
+    if (options.frames) frames = *options.frames;
+    else if (options.seconds) frames = std::llround(*options.seconds / kFrame);
+
+    long long progressEvery = 60LL * 5;
+    for (long long f = 0; f < frames; ++f) {
+        host.frame(static_cast<float>(kFrame));
+        host.countFrame();
+        if (options.progress && (f + 1) % progressEvery == 0) {
+            double simulated = static_cast<double>(f + 1) * kFrame;
+            std::printf("\r[%6.1f s] scene %-14s frame %lld/%lld", simulated,
+                        host.world().scenes().activeName().c_str(), f + 1, frames);
+            std::fflush(stdout);
+        }
+    }
+    if (options.progress) std::printf("\n");
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    double simulated = static_cast<double>(frames) * kFrame;
+    if (!options.report.empty()) {
+        std::ofstream out(options.report);
+        if (!out) {
+            std::fprintf(stderr, "tankgame: cannot write the report %s\n", options.report.string().c_str());
+            return 3;
+        }
+        out << host.reportJson(simulated, wall) << "\n";
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,139 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+bool parseNumber(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+}
+
+template <class Int>
+bool parseInt(const std::string& s, Int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: tankgame [--headless] [options]\n"
+           "  --headless            run without a window (fixed 1/60 s frames)\n"
+           "  --autoplay            the built-in bot plays\n"
+           "  --save-dir DIR        save folder (progress.db, analytics.jsonl)\n"
+           "  --content DIR         content folder\n"
+           "  --seconds S | --frames N   how long to run (headless; desktop screenshots use --frames)\n"
+           "  --seed N              seed of every random draw\n"
+           "  --report FILE         write a JSON report at the end\n"
+           "  --scene NAME --level N    start straight in a level scene (RealGamePlay or DailyBonus)\n"
+           "  --input FILE          scripted input (headless)\n"
+           "  --progress            print a progress line while running headless\n"
+           "  --screenshot FILE     desktop: render --frames frames and write a PNG\n"
+           "  --fullscreen          desktop: start in full screen\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--progress") o.progress = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--save-dir") {
+            if (!value(v)) return std::nullopt;
+            o.saveDir = v;
+        } else if (a == "--content") {
+            if (!value(v)) return std::nullopt;
+            o.contentDir = v;
+        } else if (a == "--report") {
+            if (!value(v)) return std::nullopt;
+            o.report = v;
+        } else if (a == "--input") {
+            if (!value(v)) return std::nullopt;
+            o.input = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return std::nullopt;
+            o.screenshot = v;
+        } else if (a == "--scene") {
+            if (!value(v)) return std::nullopt;
+            o.scene = v;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseNumber(v, s) || s < 0) {
+                error = "--seconds needs a number of seconds, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else if (a == "--frames") {
+            long long n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseInt(v, n) || n < 0) {
+                error = "--frames needs a whole number of frames, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--seed") {
+            std::uint64_t n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseInt(v, n)) {
+                error = "--seed needs a whole number, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = n;
+        } else if (a == "--level") {
+            int n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseInt(v, n) || n < 0) {
+                error = "--level needs a level index (0 or more), got '" + v + "'";
+                return std::nullopt;
+            }
+            o.level = n;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (o.seconds && o.frames) {
+        error = "--seconds and --frames cannot be used together";
+        return std::nullopt;
+    }
+    if (o.level && o.scene.empty()) {
+        error = "--level needs --scene RealGamePlay or --scene DailyBonus";
+        return std::nullopt;
+    }
+    return o;
+}
+
+std::filesystem::path defaultSaveDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tankgame";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "tankgame";
+    return std::filesystem::current_path() / "save";
+}
+
+std::filesystem::path defaultContentDir() {
+    if (const char* env = std::getenv("TANK_CONTENT"); env && *env) return env;
+#ifdef TANK_SOURCE_CONTENT_DIR
+    if (std::filesystem::exists(TANK_SOURCE_CONTENT_DIR)) return TANK_SOURCE_CONTENT_DIR;
+#endif
+    return "content";
+}
+
+}  // namespace app

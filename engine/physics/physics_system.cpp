@@ -1,0 +1,322 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+std::uint64_t userOf(const Collider& c) {
+    return (static_cast<std::uint64_t>(c.handleGeneration()) << 32) | c.handleIndex();
+}
+phys::Pose poseOf(const Transform& t) { return {t.position(), t.rotation()}; }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Colliders
+
+Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponent<Rigidbody>(); }
+
+void Collider::onEnable() {
+    if (!system_) system_ = PhysicsSystem::of(world());
+    if (!system_) return;
+    if (body_) system_->physicsWorld().setEnabled(body_, true);
+    else system_->enqueue(*this);
+}
+
+void Collider::onDisable() {
+    if (system_ && body_) system_->physicsWorld().setEnabled(body_, false);
+}
+
+void Collider::onDestroy() {
+    if (system_) system_->release(*this);
+}
+
+phys::ShapeDesc BoxCollider::shape() const {
+    phys::ShapeDesc s;
+    s.type = phys::ShapeType::Box;
+    s.halfExtents = size * 0.5f;
+    s.center = center;
+    return s;
+}
+
+phys::ShapeDesc SphereCollider::shape() const {
+    phys::ShapeDesc s;
+    s.type = phys::ShapeType::Sphere;
+    s.radius = radius;
+    s.center = center;
+    return s;
+}
+
+phys::ShapeDesc CapsuleCollider::shape() const {
+    phys::ShapeDesc s;
+    s.type = phys::ShapeType::Capsule;
+    s.radius = radius;
+    s.height = height;
+    s.center = center;
+    return s;
+}
+
+phys::ShapeDesc MeshCollider::shape() const {
+    if (!mesh_) {
+        auto m = std::make_shared<phys::TriangleMesh>();
+        m->vertices = vertices;
+        for (int i : indices)
+            if (i >= 0 && static_cast<std::size_t>(i) < vertices.size()) m->indices.push_back(static_cast<std::uint32_t>(i));
+        m->indices.resize(m->indices.size() / 3 * 3);
+        mesh_ = std::move(m);
+    }
+    phys::ShapeDesc s;
+    s.type = phys::ShapeType::Mesh;
+    s.mesh = mesh_;
+    s.center = center;
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rigidbody
+
+Collider* Rigidbody::primary() const {
+    for (Collider* c : gameObject().getComponents<Collider>())
+        if (!c->isTrigger) return c;
+    return nullptr;
+}
+
+vec3 Rigidbody::velocity() const {
+    Collider* c = primary();
+    if (!c || !c->body()) return pendingVelocity_.value_or(vec3(0.f));
+    return c->system_->physicsWorld().linearVelocity(c->body());
+}
+
+void Rigidbody::setVelocity(vec3 v) {
+    Collider* c = primary();
+    if (!c || !c->body()) {
+        pendingVelocity_ = v;
+        return;
+    }
+    c->system_->physicsWorld().setLinearVelocity(c->body(), v);
+}
+
+vec3 Rigidbody::angularVelocity() const {
+    Collider* c = primary();
+    return c && c->body() ? c->system_->physicsWorld().angularVelocity(c->body()) : vec3(0.f);
+}
+
+void Rigidbody::setAngularVelocity(vec3 w) {
+    Collider* c = primary();
+    if (c && c->body()) c->system_->physicsWorld().setAngularVelocity(c->body(), w);
+}
+
+void Rigidbody::addForce(vec3 f, phys::ForceMode mode) {
+    Collider* c = primary();
+    if (!c || !c->body()) {
+        pendingForces_.emplace_back(f, mode);
+        return;
+    }
+    c->system_->physicsWorld().addForce(c->body(), f, mode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The system
+
+PhysicsSystem::PhysicsSystem() = default;
+PhysicsSystem::~PhysicsSystem() {
+    // Colliders may outlive the system during teardown; they must not call back.
+    for (const Ref<Collider>& r : live_)
+        if (Collider* c = r.get()) {
+            c->system_ = nullptr;
+            c->body_ = 0;
+        }
+    for (Collider* c : pending_) c->system_ = nullptr;
+}
+
+void PhysicsSystem::enqueue(Collider& c) {
+    if (c.queued_) return;
+    c.queued_ = true;
+    pending_.push_back(&c);
+}
+
+void PhysicsSystem::release(Collider& c) {
+    if (c.queued_) {
+        std::erase(pending_, &c);
+        c.queued_ = false;
+    }
+    if (c.body_) {
+        world_.removeBody(c.body_);
+        c.body_ = 0;
+    }
+    c.system_ = nullptr;
+}
+
+void PhysicsSystem::createBody(Collider& c) {
+    GameObject& go = c.gameObject();
+    Rigidbody* rb = go.getComponent<Rigidbody>();
+    phys::BodyDesc d;
+    d.shape = c.shape();
+    d.isTrigger = c.isTrigger;
+    d.layer = go.layer();
+    d.scale = go.transform().lossyScale();
+    d.pose = poseOf(go.transform());
+    d.user = userOf(c);
+    if (rb) {
+        bool primary = rb->primary() == &c;
+        d.kind = rb->isKinematic || !primary ? phys::BodyKind::Kinematic : phys::BodyKind::Dynamic;
+        d.mass = rb->mass;
+        d.useGravity = rb->useGravity;
+        d.freezeRotation = rb->freezeRotation;
+        d.linearDamping = rb->drag;
+    } else {
+        d.kind = phys::BodyKind::Static;
+    }
+    c.body_ = world_.addBody(d);
+    c.kind_ = d.kind;
+    c.syncedStamp_ = go.transform().changeStamp();
+    c.syncedScale_ = d.scale;
+    c.syncedLayer_ = d.layer;
+    pushedStamp_ = 0;
+    if (!c.body_) return;
+    live_.push_back(Ref<Collider>(&c));
+    if (rb && d.kind == phys::BodyKind::Dynamic) {
+        if (rb->pendingVelocity_) world_.setLinearVelocity(c.body_, *rb->pendingVelocity_);
+        for (auto& [f, mode] : rb->pendingForces_) world_.addForce(c.body_, f, mode);
+    }
+    if (rb) {
+        rb->pendingVelocity_.reset();
+        rb->pendingForces_.clear();
+    }
+}
+
+void PhysicsSystem::syncBodies() {
+    if (pending_.empty()) return;
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (Collider* c : pending) {
+        c->queued_ = false;
+        if (c->body_ || !c->isActiveAndEnabled()) continue;
+        createBody(*c);
+    }
+}
+
+void PhysicsSystem::pushPoses() {
+    // Nothing moved and no layer changed since the last push (a layer change counts as a move).
+    if (Transform::globalStamp() == pushedStamp_) return;
+    pushedStamp_ = Transform::globalStamp();
+    for (const Ref<Collider>& r : live_) {
+        Collider* c = r.get();
+        if (!c || !c->body_) continue;
+        const Transform& t = c->transform();
+        if (c->gameObject().layer() != c->syncedLayer_) {
+            c->syncedLayer_ = c->gameObject().layer();
+            world_.setLayer(c->body_, c->syncedLayer_);
+        }
+        if (t.changeStamp() == c->syncedStamp_) continue;
+        c->syncedStamp_ = t.changeStamp();
+        world_.setPose(c->body_, poseOf(t));
+        vec3 s = t.lossyScale();
+        if (s != c->syncedScale_) {
+            c->syncedScale_ = s;
+            world_.setScale(c->body_, s);
+        }
+    }
+}
+
+void PhysicsSystem::pullPoses() {
+    for (const Ref<Collider>& r : live_) {
+        Collider* c = r.get();
+        if (!c || !c->body_ || c->kind_ != phys::BodyKind::Dynamic) continue;
+        if (!c->gameObject().activeInHierarchy()) continue;
+        phys::Pose p = world_.pose(c->body_);
+        Transform& t = c->transform();
+        t.setPose(p.position, p.rotation);
+        c->syncedStamp_ = t.changeStamp();
+    }
+    pushedStamp_ = 0;  // children of moved bodies may need a push
+}
+
+Collider* PhysicsSystem::colliderOf(std::uint64_t user) const {
+    RefBase ref;
+    auto index = static_cast<std::uint32_t>(user & 0xffffffffu);
+    auto generation = static_cast<std::uint32_t>(user >> 32);
+    if (index >= detail::SlotTable::slots.size()) return nullptr;
+    const detail::Slot& slot = detail::SlotTable::slots[index];
+    if (slot.generation != generation || !slot.ptr) return nullptr;
+    return dynamic_cast<Collider*>(slot.ptr);
+}
+
+void PhysicsSystem::deliverEvents() {
+    // Copy: callbacks may destroy colliders, create bodies or run queries.
+    auto began = world_.beganThisStep();
+    events_.assign(began.begin(), began.end());
+    for (const phys::ContactEvent& e : events_) {
+        Collider* a = colliderOf(e.userA);
+        Collider* b = colliderOf(e.userB);
+        if (!a || !b) continue;
+        Ref<GameObject> ga(&a->gameObject());
+        Ref<GameObject> gb(&b->gameObject());
+        auto deliver = [&](GameObject* self, GameObject* other) {
+            if (!self || !other || !self->activeInHierarchy()) return;
+            // Index loop: a callback may add components to its own object.
+            for (std::size_t i = 0; i < self->components().size(); ++i) {
+                Component* comp = self->components()[i].get();
+                if (e.trigger) comp->onTriggerEnter(*other);
+                else comp->onContactBegin({other, e.point});
+            }
+        };
+        deliver(ga.get(), gb.get());
+        deliver(gb.get(), ga.get());
+    }
+    events_.clear();
+}
+
+void PhysicsSystem::onFixedStep(World&, float dt) {
+    syncBodies();
+    pushPoses();
+    world_.step(dt);
+    pullPoses();
+    deliverEvents();
+    // Drop entries of destroyed colliders now and then.
+    if (live_.size() > 64) {
+        std::size_t dead = 0;
+        for (const auto& r : live_) dead += !r;
+        if (dead * 4 > live_.size()) std::erase_if(live_, [](const Ref<Collider>& r) { return !r; });
+    }
+}
+
+std::optional<RaycastHit> PhysicsSystem::raycast(vec3 origin, vec3 direction, float maxDistance, LayerMask mask,
+                                                 bool hitTriggers) {
+    syncBodies();
+    pushPoses();
+    auto hit = world_.raycast(origin, direction, maxDistance, mask.bits, hitTriggers);
+    if (!hit) return std::nullopt;
+    Collider* c = colliderOf(hit->user);
+    if (!c) return std::nullopt;
+    return RaycastHit{c, &c->gameObject(), hit->point, hit->normal, hit->distance};
+}
+
+std::vector<Collider*> PhysicsSystem::overlapSphere(vec3 center, float radius, LayerMask mask, bool hitTriggers) {
+    syncBodies();
+    pushPoses();
+    scratchIds_.clear();
+    world_.overlapSphere(center, radius, mask.bits, scratchIds_, hitTriggers);
+    std::vector<Collider*> out;
+    for (phys::BodyId id : scratchIds_)
+        if (Collider* c = colliderOf(world_.user(id))) out.push_back(c);
+    return out;
+}
+
+bool PhysicsSystem::checkSphere(vec3 center, float radius, LayerMask mask, bool hitTriggers) {
+    syncBodies();
+    pushPoses();
+    return world_.checkSphere(center, radius, mask.bits, hitTriggers);
+}
+
+void registerPhysicsTypes() {
+    ComponentRegistry::add<BoxCollider>();
+    ComponentRegistry::add<SphereCollider>();
+    ComponentRegistry::add<CapsuleCollider>();
+    ComponentRegistry::add<MeshCollider>();
+    ComponentRegistry::add<Rigidbody>();
+}
+
+}  // namespace eng

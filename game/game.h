@@ -1,0 +1,24 @@
+// The game's entry points for the front ends: its types, its world services, direct starts into a
+// level, and what it adds to a run's report.
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+namespace eng {
+class World;
+class ContentLibrary;
+}  // namespace eng
+
+namespace game {
+
+void registerGameTypes();
+void installGameSystems(eng::World& world, const eng::ContentLibrary& content, const std::filesystem::path& saveDir,
+                        bool headless);
+// Starts straight in a level scene ("RealGamePlay" or "DailyBonus") with the persistent objects the
+// game creates on its way there. False with a message for an unknown scene.
+bool prepareDirectStart(eng::World& world, const std::string& scene, int level, std::string& error);
+void addToReport(eng::World& world, nlohmann::json& report);
+
+}  // namespace game
