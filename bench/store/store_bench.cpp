@@ -1,0 +1,124 @@
+// The store's reads against a bare unordered_map of the same keys, and its durable writes.
+// Write benchmarks report per-write percentiles (p50_us, p99_us, max_us) besides the mean, since
+// a WAL checkpoint now and then makes the mean say little about a typical write.
+#include "engine/store/store.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Scratch folder beside the benchmark binary: on the build disk, not a RAM-backed /tmp.
+class ScratchDir {
+public:
+    ScratchDir() {
+        fs::path base = fs::read_symlink("/proc/self/exe").parent_path();
+        std::string pattern = (base / "store-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + base.string());
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Keys shaped like the game's saved keys.
+std::vector<std::string> makeKeys(int n) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < n; ++i) keys.push_back("LevelBestScore_" + std::to_string(i));
+    return keys;
+}
+
+constexpr int kKeys = 64;
+
+void BM_StoreGetInt(benchmark::State& state) {
+    ScratchDir dir;
+    auto store = eng::Store::open(dir.path() / "progress.db");
+    const auto keys = makeKeys(kKeys);
+    for (int i = 0; i < kKeys; ++i) store->setInt(keys[static_cast<size_t>(i)], i);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store->getInt(keys[i]));
+        i = (i + 1) % keys.size();
+    }
+}
+BENCHMARK(BM_StoreGetInt);
+
+void BM_UnorderedMapFind(benchmark::State& state) {
+    std::unordered_map<std::string, int> map;
+    const auto keys = makeKeys(kKeys);
+    for (int i = 0; i < kKeys; ++i) map[keys[static_cast<size_t>(i)]] = i;
+    size_t i = 0;
+    for (auto _ : state) {
+        auto it = map.find(keys[i]);
+        benchmark::DoNotOptimize(it == map.end() ? 0 : it->second);
+        i = (i + 1) % keys.size();
+    }
+}
+BENCHMARK(BM_UnorderedMapFind);
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
+    if (micros.empty()) return;
+    std::sort(micros.begin(), micros.end());
+    auto at = [&](double q) { return micros[static_cast<size_t>(q * static_cast<double>(micros.size() - 1))]; };
+    state.counters["p50_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = micros.back();
+}
+
+// Every iteration is a real change written through to the file.
+template <typename Write>
+void timeWrites(benchmark::State& state, Write write) {
+    ScratchDir dir;
+    auto store = eng::Store::open(dir.path() / "progress.db");
+    std::vector<double> micros;
+    micros.reserve(1 << 20);
+    int n = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        write(*store, n++);
+        auto end = std::chrono::steady_clock::now();
+        if (micros.size() < micros.capacity()) micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    reportPercentiles(state, micros);
+}
+
+void BM_StoreSetIntOneKey(benchmark::State& state) {
+    timeWrites(state, [](eng::Store& s, int n) { s.setInt("Coins", n); });
+}
+BENCHMARK(BM_StoreSetIntOneKey)->MinTime(2.0);
+
+void BM_StoreSetIntManyKeys(benchmark::State& state) {
+    const auto keys = makeKeys(1000);
+    timeWrites(state, [&](eng::Store& s, int n) { s.setInt(keys[static_cast<size_t>(n) % keys.size()], n); });
+}
+BENCHMARK(BM_StoreSetIntManyKeys)->MinTime(2.0);
+
+void BM_StoreSetString100(benchmark::State& state) {
+    std::string value(100, 'v');
+    timeWrites(state, [&](eng::Store& s, int n) {
+        value[static_cast<size_t>(n) % value.size()] = static_cast<char>('a' + n % 26);
+        s.setString("Profile", value);
+    });
+}
+BENCHMARK(BM_StoreSetString100)->MinTime(2.0);
+
+}  // namespace

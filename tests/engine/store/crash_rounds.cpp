@@ -1,0 +1,209 @@
+#include "tests/engine/store/crash_rounds.h"
+
+#include "engine/core/log.h"
+#include "engine/store/store.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <random>
+
+namespace store_test {
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Store;
+using Model = std::map<std::string, Store::Entry>;
+
+// Write i of the one sequence every child replays. Each is an absolute set (or deleteAll), so a
+// child that starts again at a write its killed predecessor may already have made repeats it
+// harmlessly. Strings reach 1,500 bytes so that some values spill onto overflow pages.
+Store::Entry writeAt(long long i, bool& clearsAll) {
+    clearsAll = i % 499 == 498;
+    uint64_t h = static_cast<uint64_t>(i) + 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    Store::Entry e;
+    e.key = "key" + std::to_string(h % 97);
+    e.isInt = (h >> 7) & 1;
+    if (e.isInt)
+        e.intValue = static_cast<int32_t>(static_cast<uint32_t>(h >> 32));
+    else
+        e.stringValue = "s" + std::to_string(i) + std::string((h >> 20) % 1500, static_cast<char>('a' + i % 26));
+    return e;
+}
+
+void apply(Store& store, long long i) {
+    bool clearsAll = false;
+    Store::Entry e = writeAt(i, clearsAll);
+    if (clearsAll)
+        store.deleteAll();
+    else if (e.isInt)
+        store.setInt(e.key, e.intValue);
+    else
+        store.setString(e.key, e.stringValue);
+}
+
+void apply(Model& model, long long i) {
+    bool clearsAll = false;
+    Store::Entry e = writeAt(i, clearsAll);
+    if (clearsAll)
+        model.clear();
+    else
+        model[e.key] = std::move(e);
+}
+
+std::vector<Store::Entry> entriesOf(const Model& model) {
+    std::vector<Store::Entry> out;
+    for (const auto& [key, e] : model) out.push_back(e);
+    return out;
+}
+
+int differingKeys(const std::vector<Store::Entry>& stored, const Model& model) {
+    Model read;
+    for (const Store::Entry& e : stored) read[e.key] = e;
+    int n = 0;
+    for (const auto& [key, e] : model) n += !read.contains(key) || !(read[key] == e);
+    for (const auto& [key, e] : read) n += !model.contains(key);
+    return n;
+}
+
+int removeAsideFiles(const fs::path& dir) {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().find(".unreadable-") == std::string::npos) continue;
+        n += entry.path().string().ends_with("-wal") || entry.path().string().ends_with("-shm") ? 0 : 1;
+        fs::remove(entry.path());
+    }
+    return n;
+}
+
+[[noreturn]] void runChild(const fs::path& file, long long first, int fd) {
+    auto store = Store::open(file);
+    for (long long i = first; i < first + 10'000'000; ++i) {
+        apply(*store, i);
+        if (::write(fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(3);
+    }
+    for (;;) ::pause();
+}
+
+// Reads the child's reports until the deadline passes or (without one) the pipe closes.
+void readReports(int fd, std::string& pending, long long& last, const std::chrono::steady_clock::time_point* deadline) {
+    for (;;) {
+        if (deadline) {
+            auto left = *deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) return;
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+            pollfd p{fd, POLLIN, 0};
+            if (::ppoll(&p, 1, &ts, nullptr) <= 0) continue;
+        }
+        char buf[4096];
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            return;
+        }
+        pending.append(buf, static_cast<size_t>(n));
+        size_t whole = pending.size() - pending.size() % sizeof last;
+        for (size_t at = 0; at < whole; at += sizeof last) std::memcpy(&last, pending.data() + at, sizeof last);
+        pending.erase(0, whole);
+    }
+}
+
+}  // namespace
+
+CrashReport runCrashRounds(const fs::path& dir, const CrashOptions& options) {
+    CrashReport report;
+    const fs::path file = dir / "progress.db";
+    std::mt19937 rng(options.seed);
+    std::uniform_int_distribution<int> delayMicros(0, options.maxDelayMicros);
+    std::bernoulli_distribution verifyThisRound(0.7);
+    auto problem = [&](std::string text) {
+        if (report.problems.size() < 10) report.problems.push_back("round " + std::to_string(report.rounds) + ": " + text);
+    };
+
+    const bool console = eng::log::consoleEnabled();
+    eng::log::setConsoleEnabled(false);
+    Model model;     // what the writes reported finished have left
+    long long next = 0;  // the next child starts here
+    for (int round = 0; round < options.rounds; ++round) {
+        report.rounds = round + 1;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            problem("pipe failed");
+            break;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(delayMicros(rng));
+        pid_t pid = ::fork();
+        if (pid < 0) {
+            problem("fork failed");
+            ::close(fds[0]);
+            ::close(fds[1]);
+            break;
+        }
+        if (pid == 0) {
+            ::close(fds[0]);
+            runChild(file, next, fds[1]);
+        }
+        ::close(fds[1]);
+        long long last = next - 1;
+        std::string pending;
+        readReports(fds[0], pending, last, &deadline);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        readReports(fds[0], pending, last, nullptr);
+        ::close(fds[0]);
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) problem("the writer ended on its own, status " + std::to_string(status));
+
+        report.writesReported += last - next + 1;
+        for (long long i = next; i <= last; ++i) apply(model, i);
+        next = last + 1;
+
+        bool unreadable = removeAsideFiles(dir) > 0;
+        if (unreadable) problem("the writer found the store unreadable");
+        // Some rounds leave the killed writer's store, with its live WAL, to the next child.
+        if (round + 1 == options.rounds || verifyThisRound(rng)) {
+            ++report.verifiedRounds;
+            std::vector<Store::Entry> stored;
+            {
+                eng::log::Capture capture;
+                stored = Store::open(file)->entries();
+                for (const eng::log::Line& line : capture.lines()) {
+                    if (line.level == eng::log::Level::Info) continue;
+                    if (!unreadable) problem("reopening logged: " + line.text);
+                    unreadable = true;
+                }
+            }
+            if (removeAsideFiles(dir) > 0 && !unreadable) {
+                problem("reopening moved the store aside");
+                unreadable = true;
+            }
+            // The write after the last one reported may have landed before the kill.
+            Model withNext = model;
+            apply(withNext, next);
+            if (stored != entriesOf(model) && stored != entriesOf(withNext)) {
+                int lost = differingKeys(stored, model);
+                report.lostValues += lost;
+                problem(std::to_string(lost) + " keys differ after write " + std::to_string(last));
+                model.clear();
+                for (Store::Entry& e : stored) model[e.key] = std::move(e);
+            }
+        }
+        report.unreadableStores += unreadable;
+    }
+    eng::log::setConsoleEnabled(console);
+    return report;
+}
+
+}  // namespace store_test

@@ -1,0 +1,29 @@
+// Kill rounds against the store: a forked child replays a fixed sequence of writes and reports
+// each one it has finished; the parent SIGKILLs it at a random moment and reopens the store. Every
+// write reported finished must be there, and the store must never be found unreadable.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace store_test {
+
+struct CrashOptions {
+    int rounds = 40;
+    int maxDelayMicros = 20000;  // each kill lands uniformly between the fork and this
+    unsigned seed = 1;
+};
+
+struct CrashReport {
+    int rounds = 0;
+    int verifiedRounds = 0;        // the others leave a killed writer's store for the next child
+    long long writesReported = 0;  // writes the children reported finished
+    int lostValues = 0;            // keys that read back other than the finished writes left them
+    int unreadableStores = 0;      // rounds in which the store was moved aside or complained on opening
+    std::vector<std::string> problems;  // the first few, for messages
+};
+
+CrashReport runCrashRounds(const std::filesystem::path& dir, const CrashOptions& options);
+
+}  // namespace store_test
