@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/ray.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 
@@ -153,10 +154,6 @@ struct RaycastHit {
     float distance = 0.f;
 };
 
-struct Ray {
-    vec3 origin{0.f};
-    vec3 direction{0.f, 0.f, 1.f};
-};
 
 class PhysicsSystem final : public System {
 public:

@@ -1,0 +1,72 @@
+// The live drawables of a world for the renderer, kept by the components' onEnable/onDisable so
+// that a frame costs no scene walk: each list holds the enabled components on active objects in
+// the order they were switched on. Install it at set-up, not from inside a frame.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace eng {
+
+class MeshRenderer;
+class ParticleSystem;
+class LineRenderer;
+class Camera;
+class Light;
+class VirtualCamera;
+
+namespace detail {
+// Engine state that a copy (instantiate) must not inherit: a copy starts from a fresh value.
+template <class T>
+struct Fresh {
+    T value{};
+    Fresh() = default;
+    Fresh(const Fresh&) {}
+    Fresh& operator=(const Fresh&) { return *this; }
+};
+struct ListIndex {
+    int index = -1;
+};
+}  // namespace detail
+
+class GraphicsRegistry final : public System {
+public:
+    // Adds the registry to the world when it has none yet, listing what is already live.
+    static GraphicsRegistry& install(World& world);
+    static GraphicsRegistry* of(const World& world) { return world.system<GraphicsRegistry>(); }
+
+    const std::vector<MeshRenderer*>& meshRenderers() const { return meshRenderers_; }
+    const std::vector<ParticleSystem*>& particleSystems() const { return particleSystems_; }
+    const std::vector<LineRenderer*>& lineRenderers() const { return lineRenderers_; }
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<Light*>& lights() const { return lights_; }
+    const std::vector<VirtualCamera*>& virtualCameras() const { return virtualCameras_; }
+
+    // Called by the components themselves; adding twice or removing an unlisted one is harmless.
+    template <class T>
+    void add(T& component);
+    template <class T>
+    void remove(T& component);
+
+    // Lists a component when the world has a registry; for the components' onEnable/onDisable.
+    template <class T>
+    static void enlist(T& component);
+    template <class T>
+    static void delist(T& component);
+
+private:
+    template <class T>
+    std::vector<T*>& listOf();
+    template <class T>
+    void scan(World& world);
+
+    std::vector<MeshRenderer*> meshRenderers_;
+    std::vector<ParticleSystem*> particleSystems_;
+    std::vector<LineRenderer*> lineRenderers_;
+    std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
+    std::vector<VirtualCamera*> virtualCameras_;
+};
+
+}  // namespace eng

@@ -1,0 +1,71 @@
+// Surface and picture assets: a Material (colour, main texture with tiling and offset, emission) for
+// meshes, and a Sprite (a procedural shape or a named texture) for pictures. Both are shared and
+// immutable once loaded; a renderer's own changes go into its overrides, never into the asset.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/core/fields.h"
+
+namespace eng {
+
+class Material final : public Asset {
+public:
+    static constexpr AssetKind kKind = AssetKind::Material;
+    static constexpr const char* kKindName = "material";
+    AssetKind kind() const override { return kKind; }
+
+    Color color;
+    std::string texture;  // texture name; empty: plain colour
+    vec2 mainTextureScale{1.f, 1.f};
+    vec2 mainTextureOffset{0.f, 0.f};
+    Color emission{0.f, 0.f, 0.f, 1.f};  // black: no emission
+
+    // Tiling and offset as one vector: (scale x, scale y, offset x, offset y).
+    vec4 mainTextureST() const { return {mainTextureScale, mainTextureOffset}; }
+    bool emissive() const { return emission.r > 0.f || emission.g > 0.f || emission.b > 0.f; }
+
+    template <class V>
+    void fields(V& v) {
+        v("color", color);
+        v("texture", texture);
+        v("mainTextureScale", mainTextureScale);
+        v("mainTextureOffset", mainTextureOffset);
+        v("emission", emission);
+    }
+};
+
+enum class SpriteShape { Rect, RoundedRect, Circle, Ring, Triangle, Star, Icon, Texture };
+inline constexpr std::string_view kSpriteShapeNames[] = {"Rect", "RoundedRect", "Circle", "Ring",
+                                                         "Triangle", "Star", "Icon", "Texture"};
+constexpr std::span<const std::string_view> enumNames(SpriteShape) { return kSpriteShapeNames; }
+
+// A picture for the UI and flat effects. Procedural shapes are drawn by the renderer; `Icon` names a
+// glyph of the renderer's icon set in `icon`; `Texture` draws the named texture tinted by `color`.
+class Sprite final : public Asset {
+public:
+    static constexpr AssetKind kKind = AssetKind::Sprite;
+    static constexpr const char* kKindName = "sprite";
+    AssetKind kind() const override { return kKind; }
+
+    Color color;
+    SpriteShape shape = SpriteShape::Rect;
+    std::string texture;     // for Texture
+    std::string icon;        // for Icon
+    float cornerRadius = 0;  // RoundedRect, in pixels of the reference resolution
+    float border = 0;        // Ring thickness, or an outline width for the other shapes (0: filled)
+
+    template <class V>
+    void fields(V& v) {
+        v("color", color);
+        v("shape", shape);
+        v("texture", texture);
+        v("icon", icon);
+        v("cornerRadius", cornerRadius);
+        v("border", border);
+    }
+};
+
+}  // namespace eng

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/graphics/particle_system.h"
+#include "test_util.h"
+
+using eng::GameObject;
+using eng::Particle;
+using eng::ParticleSystem;
+using eng::vec3;
+using gfx_test::run;
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+
+struct Effects : ::testing::Test {
+    eng::World world;
+    ParticleSystem* add(const char* name, vec3 at = {0, 2, 0}) {
+        GameObject* o = world.createObject(name);
+        o->transform().setPosition(at);
+        auto* ps = o->addComponent<ParticleSystem>();
+        ps->emissionRate = 30;
+        ps->burstCount = 5;
+        ps->startLifetime = 0.5f;
+        ps->duration = 1;
+        return ps;
+    }
+    static std::vector<Particle> copy(const ParticleSystem& ps) { return {ps.particles().begin(), ps.particles().end()}; }
+};
+
+bool same(const std::vector<Particle>& a, const std::vector<Particle>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].position != b[i].position || a[i].velocity != b[i].velocity || a[i].age != b[i].age) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(Effects, SwitchingTheObjectOffAndOnResetsTheEffect) {
+    ParticleSystem* ps = add("Smoke");
+    run(world, 30, kDt);
+    const std::size_t firstRun = ps->particleCount();
+    ASSERT_GT(firstRun, 5u);
+    EXPECT_NEAR(ps->time(), 0.5f, 1e-4f);
+
+    ps->gameObject().setActive(false);
+    EXPECT_EQ(ps->particleCount(), 0u);
+    EXPECT_FALSE(ps->isPlaying());
+    run(world, 10, kDt);
+
+    ps->gameObject().setActive(true);
+    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_EQ(ps->time(), 0.f);
+    run(world, 30, kDt);
+    EXPECT_EQ(ps->particleCount(), firstRun);
+    for (const Particle& p : ps->particles()) EXPECT_LE(p.age, 0.5f + 1e-4f);
+}
+
+TEST_F(Effects, TimeScaleZeroFreezesEveryParticle) {
+    ParticleSystem* ps = add("Sparks");
+    ps->gravity = 1;
+    run(world, 20, kDt);
+    const auto before = copy(*ps);
+    const float time = ps->time();
+    world.time().setTimeScale(0);
+    run(world, 20, kDt);
+    EXPECT_TRUE(same(copy(*ps), before));
+    EXPECT_EQ(ps->time(), time);
+    world.time().setTimeScale(1);
+    run(world, 1, kDt);
+    EXPECT_FALSE(same(copy(*ps), before));
+}
+
+TEST_F(Effects, TheSameSeedGivesTheSameParticlesAndAnotherSeedOthers) {
+    ParticleSystem* a = add("A");
+    ParticleSystem* b = add("B");
+    ParticleSystem* c = add("C");
+    for (ParticleSystem* ps : {a, b, c}) {
+        ps->shape = eng::EmitShape::Sphere;
+        ps->gravity = 0.5f;
+    }
+    a->randomSeed = b->randomSeed = 7;
+    c->randomSeed = 8;
+    run(world, 40, kDt);
+    ASSERT_GT(a->particleCount(), 0u);
+    EXPECT_TRUE(same(copy(*a), copy(*b)));
+    EXPECT_FALSE(same(copy(*a), copy(*c)));
+    // Launched at startSpeed, then pulled down by half of g.
+    for (const Particle& p : a->particles())
+        EXPECT_NEAR(glm::length(p.velocity - vec3(0, -9.81f * 0.5f * p.age, 0)), 5.f, 1e-3f);
+}
+
+TEST_F(Effects, EmissionFollowsTheBurstTheRateTheDurationAndTheLifetime) {
+    ParticleSystem* ps = add("Dust");
+    ps->looping = false;
+    ps->duration = 2;
+    ps->emissionRate = 20;
+    ps->startLifetime = 10;
+    run(world, 60, kDt);
+    EXPECT_NEAR(static_cast<double>(ps->particleCount()), 5 + 20, 1);
+    run(world, 120, kDt);  // emission ended at 2 s
+    EXPECT_NEAR(static_cast<double>(ps->particleCount()), 5 + 40, 1);
+    EXPECT_FALSE(ps->isEmitting());
+    EXPECT_TRUE(ps->isPlaying());  // while particles are in flight
+    run(world, 60 * 10, kDt);  // the last ones, emitted near 2 s, are gone after 12 s
+    EXPECT_EQ(ps->particleCount(), 0u);
+    EXPECT_FALSE(ps->isPlaying());
+
+    ps->maxParticles = 12;
+    ps->play();
+    run(world, 60, kDt);
+    EXPECT_EQ(ps->particleCount(), 12u);
+}
+
+TEST_F(Effects, ParticlesFlyInWorldSpaceUnderGravity) {
+    ParticleSystem* ps = add("Drop", {0, 2, 0});
+    ps->emissionRate = 0;
+    ps->burstCount = 1;
+    ps->startSpeed = 0;
+    ps->shapeRadius = 0;
+    ps->gravity = 1;
+    ps->startLifetime = 5;
+    run(world, 1, kDt);
+    ASSERT_EQ(ps->particleCount(), 1u);
+    ps->transform().setPosition({10, 0, 0});  // the emitter moves away; the drop stays and falls
+    run(world, 30, kDt);
+    const Particle& p = ps->particles()[0];
+    EXPECT_NEAR(p.position.x, 0.f, 1e-5f);
+    EXPECT_NEAR(p.position.y, 2.f - 0.5f * 9.81f * 0.25f, 0.06f);
+    EXPECT_LT(p.velocity.y, 0.f);
+}
+
+TEST_F(Effects, StopKeepsTheParticlesInFlightUnlessAskedToClear) {
+    ParticleSystem* ps = add("Exhaust");
+    run(world, 10, kDt);
+    const std::size_t alive = ps->particleCount();
+    ps->stop();
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_EQ(ps->particleCount(), alive);
+    run(world, 40, kDt);  // no new ones; the old ones run out
+    EXPECT_EQ(ps->particleCount(), 0u);
+    ps->play();
+    run(world, 10, kDt);
+    EXPECT_EQ(ps->particleCount(), alive);
+    ps->stop(true);
+    EXPECT_EQ(ps->particleCount(), 0u);
+}
