@@ -1,0 +1,82 @@
+// The engine's audio: playback channels the game creates, sets a clip on, plays and stops.
+// The system keeps every channel's state itself (playing, volume, pitch, loop), advanced by the
+// real time given to update(), so isPlaying reads the same whichever backend makes the sound:
+// a one-shot plays for clip length / pitch, a looping one until stopped, a muted one still plays.
+// Unknown channel ids are ignored (logged once). Single-threaded, like the rest of the frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/backend.h"
+
+namespace eng::audio {
+
+class AudioSystem {
+public:
+    explicit AudioSystem(std::unique_ptr<AudioBackend> backend);
+    ~AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    static std::unique_ptr<AudioSystem> headless();
+    // OpenAL on the named (nullptr: default) device; the logical backend, with one log line
+    // saying why, when no device opens.
+    static std::unique_ptr<AudioSystem> openDevice(const char* deviceName = nullptr);
+
+    ChannelId createChannel();
+    void destroyChannel(ChannelId channel);
+
+    void setClip(ChannelId channel, const Clip* clip);  // stops the channel if it was playing
+    const Clip* clip(ChannelId channel) const;
+    void play(ChannelId channel);  // from the start; does nothing without a clip
+    void stop(ChannelId channel);
+    void setVolume(ChannelId channel, float volume);  // clamped to 0..1
+    float volume(ChannelId channel) const;
+    void setPitch(ChannelId channel, float pitch);  // clamped to 1/64..16
+    float pitch(ChannelId channel) const;
+    void setLooping(ChannelId channel, bool looping);
+    bool looping(ChannelId channel) const;
+    bool isPlaying(ChannelId channel) const;
+    bool exists(ChannelId channel) const;
+
+    void update(float realDt);
+
+    // Every play, and every stop that cut a playing sound (stop, setClip, destroyChannel), with
+    // the clip's name and the channel's volume at that moment. Keeps the latest few thousand.
+    struct Event {
+        enum Kind { Play, Stop } kind;
+        ChannelId channel;
+        std::string clip;
+        float volume;
+    };
+    const std::vector<Event>& events() const { return events_; }
+    void clearEvents() { events_.clear(); }
+
+    const char* backendName() const;
+
+private:
+    struct Channel {
+        ChannelId backendId = 0;  // 0: the backend had no channel left; state is still kept
+        const Clip* clip = nullptr;
+        float volume = 1.0f;
+        float pitch = 1.0f;
+        bool looping = false;
+        PlayClock clock;
+    };
+    Channel* find(ChannelId channel);
+    const Channel* find(ChannelId channel) const;
+    void record(Event::Kind kind, ChannelId id, const Channel& channel);
+
+    std::unique_ptr<AudioBackend> backend_;
+    std::unordered_map<ChannelId, Channel> channels_;
+    std::vector<Event> events_;
+    ChannelId next_ = 1;
+    mutable bool warnedUnknown_ = false;
+    bool warnedBackendFull_ = false;
+};
+
+}  // namespace eng::audio

@@ -1,0 +1,25 @@
+// A clip is a mono 16-bit sound in memory, the unit every playback channel plays.
+// Clips are owned by whoever loaded them and must outlive any AudioSystem they are handed to.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace eng::audio {
+
+struct Clip {
+    std::string name;
+    int sampleRate = 22050;
+    std::vector<std::int16_t> samples;  // mono
+
+    float length() const {
+        return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0.0f;
+    }
+};
+
+// Writes a 16-bit mono PCM WAV file. False with a reason in error when the file cannot be written.
+bool writeWav(const std::filesystem::path& file, const Clip& clip, std::string& error);
+
+}  // namespace eng::audio

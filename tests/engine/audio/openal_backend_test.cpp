@@ -1,0 +1,115 @@
+// OpenAL itself, through a loopback device: it mixes only when asked, so these runs are exact and
+// need no sound hardware.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_system.h"
+#include "engine/audio/openal_backend.h"
+#include "engine/audio/synth.h"
+
+namespace eng::audio {
+namespace {
+
+constexpr int kRate = 44100;
+
+// 16-bit output is dithered, so silence is a least significant bit or two.
+constexpr int kSilence = 4;
+
+int peakOf(const std::vector<std::int16_t>& s) {
+    int peak = 0;
+    for (std::int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
+}
+
+Clip beep(float seconds) {
+    Voice v;
+    v.wave = Wave::Sine;
+    v.freq = 441;
+    v.duration = seconds;
+    v.envelope = {0, 0, 1, 0};
+    v.volume = 0.5f;
+    Recipe r;
+    r.voices = {v};
+    return synthesize("beep", r, 22050);
+}
+
+class Loopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        auto backend = OpenAlBackend::openLoopback(kRate, &why);
+        ASSERT_TRUE(backend) << why;
+        device = backend.get();
+        audio = std::make_unique<AudioSystem>(std::move(backend));
+    }
+
+    int renderPeak(float seconds) {
+        std::vector<std::int16_t> out;
+        EXPECT_TRUE(device->renderSamples(static_cast<int>(seconds * kRate), out));
+        return peakOf(out);
+    }
+
+    const Clip clip = beep(0.1f);
+    OpenAlBackend* device = nullptr;
+    std::unique_ptr<AudioSystem> audio;
+};
+
+TEST_F(Loopback, PlayedClipSoundsAndSilencesWhenStoppedOrMuted) {
+    const ChannelId ch = audio->createChannel();
+    audio->setClip(ch, &clip);
+    EXPECT_LE(renderPeak(0.02f), kSilence) << "nothing plays yet";
+    audio->setLooping(ch, true);
+    audio->play(ch);
+    EXPECT_GT(renderPeak(0.05f), 3000);
+    audio->setVolume(ch, 0.0f);
+    renderPeak(0.05f);  // lets the gain change settle
+    EXPECT_LE(renderPeak(0.05f), kSilence) << "muted";
+    EXPECT_TRUE(audio->isPlaying(ch));
+    audio->setVolume(ch, 1.0f);
+    renderPeak(0.05f);
+    EXPECT_GT(renderPeak(0.05f), 3000) << "a muted channel kept playing";
+    audio->stop(ch);
+    renderPeak(0.05f);
+    EXPECT_LE(renderPeak(0.05f), kSilence) << "stopped";
+}
+
+TEST_F(Loopback, SourceStopsWhenItsBufferRunsOut) {
+    for (float pitch : {1.0f, 2.0f}) {
+        const ChannelId ch = device->createChannel();
+        device->setClip(ch, &clip);
+        device->setPitch(ch, pitch);
+        device->play(ch);
+        const float lasts = clip.length() / pitch;
+        EXPECT_GT(renderPeak(lasts - 0.01f), 3000) << "pitch " << pitch;
+        EXPECT_TRUE(device->isPlaying(ch)) << "pitch " << pitch;
+        renderPeak(0.02f);
+        EXPECT_FALSE(device->isPlaying(ch)) << "pitch " << pitch;
+        EXPECT_LE(renderPeak(0.02f), kSilence) << "pitch " << pitch;
+        device->destroyChannel(ch);
+    }
+}
+
+TEST_F(Loopback, LoopingSourceKeepsSoundingAndClipsCanBeSwapped) {
+    const Clip longer = beep(0.3f);
+    const ChannelId a = audio->createChannel();
+    const ChannelId b = audio->createChannel();
+    audio->setClip(a, &clip);
+    audio->setLooping(a, true);
+    audio->play(a);
+    renderPeak(0.5f);
+    EXPECT_GT(renderPeak(0.05f), 3000) << "five times the clip's length later";
+    audio->stop(a);
+    audio->setClip(a, &longer);  // same channel, a new buffer
+    audio->setClip(b, &longer);  // a second channel shares it
+    audio->setLooping(a, false);
+    audio->play(a);
+    audio->play(b);
+    EXPECT_GT(renderPeak(0.25f), 5000) << "two sources mixed";
+    renderPeak(0.1f);
+    EXPECT_LE(renderPeak(0.05f), kSilence);
+}
+
+}  // namespace
+}  // namespace eng::audio
