@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -32,7 +33,9 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
     settings_ = settings;
     registerAllTypes();
     content_ = std::make_unique<eng::ContentLibrary>();
-    if (!content_->loadDirectory(settings.contentDir)) {
+    // Clips first: templates name them.
+    bool ok = eng::loadSoundLibrary(*content_, settings.contentDir / "sounds.json");
+    if (!content_->loadDirectory(settings.contentDir) || !ok) {
         error = "the content in " + settings.contentDir.string() + " has errors:";
         for (const std::string& e : content_->errors()) error += "\n  " + e;
         return false;

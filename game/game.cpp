@@ -2,25 +2,107 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_source.h"
 #include "engine/content/content_library.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/graphics_registry.h"
+#include "engine/graphics/virtual_camera.h"
+#include "engine/input/touch_input.h"
+#include "engine/services/analytics.h"
+#include "engine/services/device.h"
+#include "engine/services/tweens.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_types.h"
+#include "game/core/screens_manager.h"
+#include "game/level/game_manager.h"
+#include "game/level/level_stats.h"
+#include "game/menus/level_fail.h"
+#include "game/register.h"
 
 namespace game {
 
-void registerGameTypes() {}
+void registerGameTypes() {
+    eng::registerGraphicsTypes();
+    eng::registerInputTypes();
+    eng::registerUiTypes();
+    eng::registerAudioTypes();
+    registerCoreTypes();
+    registerLevelTypes();
+    registerTankTypes();
+    registerArenaTypes();
+    registerGarageTypes();
+    registerMenuTypes();
+    registerAdsTypes();
+}
 
-void installGameSystems(eng::World&, const eng::ContentLibrary&, const std::filesystem::path&, bool) {}
+void installGameSystems(eng::World& world, const eng::ContentLibrary&, const std::filesystem::path& saveDir,
+                        bool headless) {
+    world.addSystem(std::make_unique<eng::TouchInput>());
+    world.addSystem(std::make_unique<eng::EventSystem>());
+    world.addSystem(std::make_unique<eng::Tweens>());
+    eng::GraphicsRegistry::install(world);
+    world.addSystem(std::make_unique<eng::CameraBrain>());
+    world.addSystem(std::make_unique<eng::Device>());
+    auto* analytics = world.addSystem(std::make_unique<eng::Analytics>());
+    if (!saveDir.empty()) analytics->openFile((saveDir / "analytics.jsonl").string());
+    world.addSystem(std::make_unique<eng::AudioService>(headless ? eng::audio::AudioSystem::headless()
+                                                                  : eng::audio::AudioSystem::openDevice()));
+}
 
-bool prepareDirectStart(eng::World& world, const std::string& scene, int, std::string& error) {
-    if (world.scenes().buildIndex(scene) < 0) {
-        error = "unknown scene '" + scene + "'";
+bool prepareDirectStart(eng::World& world, const std::string& scene, int level, std::string& error) {
+    if (scene != "RealGamePlay" && scene != "DailyBonus") {
+        error = "--scene takes RealGamePlay or DailyBonus, not '" + scene + "'";
         return false;
+    }
+    if (world.scenes().buildIndex(scene) < 0) {
+        error = "the build list has no scene '" + scene + "'";
+        return false;
+    }
+    // The objects the game keeps across loads are made by the menu scene: build it, choose the
+    // level as level selection (or the daily task button and the garage) would, and move on.
+    world.scenes().loadAsync("Menu");
+    world.scenes().applyPendingLoad();
+    ZuvScreensManager* sm = screens();
+    if (!sm) {
+        error = "the Menu scene has no screen-flow manager";
+        return false;
+    }
+    sm->LevelToLoad = scene;
+    if (scene == "RealGamePlay") {
+        sm->LevelTeller = level;
+    } else {
+        sm->BonusLevelTeller = level;
+        ZuvScreensManager::IsChallangeLevelOn = true;
     }
     world.scenes().loadAsync(scene);
     return true;
 }
 
-void addToReport(eng::World&, nlohmann::json&) {}
+void addToReport(eng::World& world, nlohmann::json& report) {
+    using nlohmann::json;
+    if (auto* a = world.system<eng::Analytics>()) report["analytics"] = json::parse(a->toJson());
+    ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
+    if (!gm) return;
+    json level;
+    level["index"] = gm->CurrentLevel;
+    if (LevelStats* stats = gm->levelStats()) {
+        level["enemiesAlive"] = stats->Alive;
+        level["enemiesTotal"] = stats->TotalAlive;
+        level["bullets"] = stats->CurrentBullets;
+        level["bulletsTotal"] = stats->TotalBullets;
+    }
+    float health = 0.f;
+    if (gm->hUDClass && gm->hUDClass->PlayerHealth) health = gm->hUDClass->PlayerHealth->fillAmount();
+    level["health"] = health;
+    ZuvScreensManager* sm = screens();
+    std::string state = "Playing";
+    if (sm && sm->IsLevelComplete) state = "Won";
+    if (sm && sm->IsLevelFail && liveFailScreen()) state = "Failed";
+    level["state"] = state;
+    report["level"] = level;
+}
 
 }  // namespace game

@@ -1,0 +1,114 @@
+// The touch-input service: virtual sticks with raw axes, keys and touches. Sources (the desktop app,
+// on-screen controls, scripts) write into it at any time; readers see the state of the last sampling,
+// which the frame does once per frame in onInput (step 3), so every reader in a frame agrees.
+// Each press, release, touch begin and touch end is seen for exactly one frame, even when a source
+// reports a press and its release (or a touch down and up) between two samplings.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+#include "engine/input/key_code.h"
+
+namespace eng {
+
+class InputScript;
+
+struct StickState {
+    vec2 value{0.f};  // each axis in -1..1, exactly as the source reported it; 0 only when centred
+    bool held = false;
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// Positions are screen pixels with the origin at the bottom left. The mouse is touch id 0.
+struct Touch {
+    int id = 0;
+    vec2 position{0.f};
+    vec2 deltaPosition{0.f};  // since the previous sampling
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class TouchInput final : public System {
+public:
+    static constexpr std::string_view kMoveStick = "move";  // axes "Horizontal", "Vertical"
+    static constexpr std::string_view kAimStick = "aim";    // axes "Mouse X", "Mouse Y"
+
+    TouchInput();
+    ~TouchInput() override;
+
+    // Reading: the state of the last sampling.
+    float axisRaw(std::string_view axis) const;  // 0 for an unknown axis
+    StickState stick(std::string_view name) const;
+    bool key(KeyCode k) const;      // held
+    bool keyDown(KeyCode k) const;  // went down at the last sampling
+    bool keyUp(KeyCode k) const;    // went up at the last sampling
+    bool anyKey() const;
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& touch(int index) const;  // index in 0..touchCount()-1, in order of beginning
+    const Touch* findTouch(int id) const;
+
+    // Sources.
+    void addStick(std::string name, std::string xAxis, std::string yAxis);
+    void setStick(std::string_view name, vec2 value, bool held);  // components clamped to -1..1
+    void pressKey(KeyCode k);
+    void releaseKey(KeyCode k);
+    void touchDown(int id, vec2 position);
+    void touchMove(int id, vec2 position);
+    void touchUp(int id);
+    void touchCancel(int id);
+    // Lets go of every key, touch and stick (the window lost focus).
+    void releaseAll();
+
+    // A scripted timeline, applied in onInput just before sampling.
+    void setScript(InputScript script);
+    void clearScript();
+    const InputScript* script() const { return script_.get(); }
+
+    // Applies the script and samples, once per frame however often it is called: systems that
+    // need this frame's input in their own onInput (the UI event system) call it first.
+    void sampleFrame(World& world);
+    // Takes in everything reported since the last sampling (the frame does it through onInput).
+    void sample();
+
+    void onInput(World& world) override { sampleFrame(world); }
+
+private:
+    struct Stick {
+        std::string name, xAxis, yAxis;
+        StickState pending, current;
+    };
+    struct KeyEvent {
+        KeyCode key;
+        bool down;
+    };
+    enum class TouchEventKind { Down, Move, Up, Cancel };
+    struct TouchEvent {
+        TouchEventKind kind;
+        int id;
+        vec2 position;
+    };
+    Stick* findStick(std::string_view name);
+    const Stick* findStick(std::string_view name) const;
+    void sampleKeys();
+    void sampleTouches();
+    static std::size_t keyIndex(KeyCode k);
+
+    std::vector<Stick> sticks_;
+    std::vector<bool> held_, down_, up_;
+    std::vector<bool> sourceHeld_;  // keys a source holds down now, after all reported events
+    std::vector<KeyEvent> keyEvents_;
+    std::vector<Touch> touches_;
+    std::vector<int> sourceTouches_;  // ids a source holds down now, after all reported events
+    std::vector<TouchEvent> touchEvents_;
+    std::unique_ptr<InputScript> script_;
+    const World* sampledWorld_ = nullptr;
+    std::uint64_t sampledFrame_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,72 @@
+// Agents that walk a NavMesh toward destinations, steering around walls and each other.
+// Contract: nothing moves outside update(dt) with dt > 0; an agent that reaches its destination
+// (within stoppingDistance, or 0.1 when that is 0) stops there and reports arrived().
+// The NavMesh must outlive the AgentSystem.
+#pragma once
+
+#include <memory>
+
+#include <glm/vec3.hpp>
+
+#include "engine/nav/nav_mesh.h"
+
+namespace eng::nav {
+
+struct AgentParams {
+    float radius = 0.6f;
+    float height = 2.f;
+    float speed = 3.5f;           // units per second
+    float angularSpeed = 120.f;   // degrees per second the heading may turn
+    float acceleration = 8.f;     // units per second squared, for speeding up and braking alike
+    float stoppingDistance = 0.f;
+};
+
+class AgentSystem {
+public:
+    explicit AgentSystem(const NavMesh& mesh, int maxAgents = 128);
+    ~AgentSystem();
+    AgentSystem(const AgentSystem&) = delete;
+    AgentSystem& operator=(const AgentSystem&) = delete;
+
+    // The id, or -1 when the system is full or there is no mesh near the position.
+    int add(glm::vec3 position, const AgentParams& params);
+    void remove(int id);
+    bool valid(int id) const;
+
+    // False (and the agent keeps what it was doing) when no mesh lies near target. An unreachable
+    // target sends the agent to the reachable point closest to it.
+    bool setDestination(int id, glm::vec3 target);
+    void stop(int id);  // forget the destination; the agent brakes to a halt
+    // Puts the agent at the mesh point nearest to position, at rest; its destination, if any, stays.
+    void warp(int id, glm::vec3 position);
+    void setParams(int id, const AgentParams& params);
+    const AgentParams& params(int id) const;
+
+    void update(float dt);
+
+    glm::vec3 position(int id) const;
+    glm::vec3 velocity(int id) const;
+    // Degrees about +Y in (-180, 180]: 0 faces +Z, 90 faces +X (atan2(x, z)). Turns toward the
+    // direction of motion at no more than angularSpeed.
+    float heading(int id) const;
+    void setHeading(int id, float degrees);
+
+    // Distance along the path still to go; the straight-line distance while the path is being
+    // planned; 0 with no destination.
+    float remainingDistance(int id) const;
+    bool hasPath(int id) const;
+    bool pathPartial(int id) const;  // the destination is unreachable; the path ends short of it
+    bool arrived(int id) const;      // reached the end of its path and stopped steering
+
+    // Agents' own price list for areas; starts as a copy of the mesh's.
+    void setAreaCost(AreaId area, float cost);
+
+    int activeCount() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng::nav

@@ -1,0 +1,87 @@
+// Canvases and canvas groups. A Canvas on an object makes it the root of a UI tree: a screen-space
+// canvas covers the screen and scales its reference resolution to it; a world-space canvas (a health
+// bar over a tank) lays out in its own units, placed in the world by its Transform, and takes no
+// touches. A CanvasGroup applies its alpha, interactable and blocksRaycasts to its whole subtree.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace eng {
+
+class World;
+
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+inline constexpr std::string_view kRenderModeNames[] = {"ScreenSpaceOverlay", "WorldSpace"};
+constexpr std::span<const std::string_view> enumNames(RenderMode) { return kRenderModeNames; }
+
+class Canvas final : public Component {
+    ENG_COMPONENT(Canvas)
+public:
+    vec2 referenceResolution{1920.f, 1080.f};
+    float matchWidthOrHeight = 0.5f;  // 0: scale with the width, 1: with the height, log-lerped between
+    int sortingOrder = 0;             // higher draws over lower and takes touches first
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+
+    template <class V>
+    void fields(V& v) {
+        v("referenceResolution", referenceResolution);
+        v("matchWidthOrHeight", matchWidthOrHeight);
+        v("sortingOrder", sortingOrder);
+        v("renderMode", renderMode);
+    }
+
+    // Screen pixels per canvas unit (1 for a world-space canvas).
+    float scaleFactor() const;
+    static float scaleFactorFor(vec2 screen, vec2 reference, float match);
+    // The screen's size in pixels: the world's Screen, or the headless 1280 x 720 without one.
+    vec2 screenSize() const;
+    // Outermost: no canvas above it. Only outermost canvases are roots of layout and drawing; a canvas
+    // under another one is laid out and drawn as a plain element of the outer one.
+    bool isRoot() const;
+
+    // The enabled root canvases of a world in drawing order, the last drawn on top: by sortingOrder,
+    // equal orders in the order they were enabled.
+    static std::vector<Canvas*> rootCanvases(const World& world);
+
+    void onEnable() override;
+    void onDisable() override;
+    ~Canvas() override;
+};
+
+class CanvasGroup final : public Component {
+    ENG_COMPONENT(CanvasGroup)
+public:
+    float alpha = 1.f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+
+    template <class V>
+    void fields(V& v) {
+        v("alpha", alpha);
+        v("interactable", interactable);
+        v("blocksRaycasts", blocksRaycasts);
+    }
+    void setAlpha(float a) { alpha = a; }
+    template <class V>
+    static void methods(V& v) {
+        v("setAlpha", &CanvasGroup::setAlpha);
+    }
+
+    // What the enabled groups on an object and above it allow.
+    static float alphaOf(const GameObject& object);
+    static bool interactableAt(const GameObject& object);
+    static bool blocksRaycastsAt(const GameObject& object);
+};
+
+// Clips its subtree to its rect: descendants outside it are neither drawn nor touched (a scroll
+// view's viewport).
+class RectMask final : public Component {
+    ENG_COMPONENT(RectMask)
+};
+
+}  // namespace eng

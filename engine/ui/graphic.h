@@ -1,0 +1,121 @@
+// Drawable UI elements: Image (a sprite, tinted, optionally filled) and Text. A Graphic's drawn
+// colour is its colour with alpha multiplied by the element alpha and the alphas of the canvas
+// groups above. A graphic takes touches only while shown, with raycastTarget set, and with no canvas
+// group above that lets touches through; one that does not take them lets the touch reach what is
+// below.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/graphics/material.h"
+
+namespace eng {
+
+class Graphic : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Graphic";
+
+    Color color;
+    float alpha = 1.f;  // element alpha, as a canvas renderer's
+    bool raycastTarget = true;
+
+    template <class V>
+    void fields(V& v) {
+        v("color", color);
+        v("alpha", alpha);
+        v("raycastTarget", raycastTarget);
+    }
+
+    void setAlpha(float a) { alpha = a; }
+    float getAlpha() const { return alpha; }
+    void setColor(Color c) { color = c; }
+    // The colour to draw with: alpha times the element alpha and the canvas groups' alphas.
+    Color drawColor() const;
+    // Shown, raycastTarget set and not let through by a canvas group.
+    bool takesTouches() const;
+
+protected:
+    Graphic() = default;
+    Graphic(const Graphic&) = default;
+};
+
+enum class ImageType { Simple, Filled };
+inline constexpr std::string_view kImageTypeNames[] = {"Simple", "Filled"};
+constexpr std::span<const std::string_view> enumNames(ImageType) { return kImageTypeNames; }
+
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+inline constexpr std::string_view kFillMethodNames[] = {"Horizontal", "Vertical", "Radial360"};
+constexpr std::span<const std::string_view> enumNames(FillMethod) { return kFillMethodNames; }
+
+class Image final : public Graphic {
+    ENG_COMPONENT(Image)
+public:
+    AssetRef<Sprite> sprite;  // none: a plain rectangle of the colour
+    ImageType imageType = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    // Where the fill starts: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; Radial360 0 bottom,
+    // 1 right, 2 top, 3 left (the fill runs clockwise).
+    int fillOrigin = 0;
+
+    template <class V>
+    void fields(V& v) {
+        Graphic::fields(v);
+        v("sprite", sprite);
+        v("type", imageType);
+        v("fillMethod", fillMethod);
+        v("fillOrigin", fillOrigin);
+        v("fillAmount", fillAmount_);
+    }
+    template <class V>
+    static void methods(V& v) {
+        v("setFillAmount", &Image::setFillAmount);
+        v("setAlpha", &Image::setAlpha);
+    }
+
+    // Always in 0..1, however it was set (content, code or a NaN).
+    float fillAmount() const { return clamp01(fillAmount_); }
+    void setFillAmount(float amount) { fillAmount_ = clamp01(amount); }
+
+private:
+    static float clamp01(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }
+    float fillAmount_ = 1.f;
+};
+
+enum class TextAlignment {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+inline constexpr std::string_view kTextAlignmentNames[] = {"UpperLeft",   "UpperCenter",  "UpperRight",
+                                                           "MiddleLeft",  "MiddleCenter", "MiddleRight",
+                                                           "LowerLeft",   "LowerCenter",  "LowerRight"};
+constexpr std::span<const std::string_view> enumNames(TextAlignment) { return kTextAlignmentNames; }
+
+class Text final : public Graphic {
+    ENG_COMPONENT(Text)
+public:
+    std::string text;
+    int fontSize = 14;  // in canvas units
+    TextAlignment alignment = TextAlignment::UpperLeft;
+    bool bold = false;
+
+    template <class V>
+    void fields(V& v) {
+        Graphic::fields(v);
+        v("text", text);
+        v("fontSize", fontSize);
+        v("alignment", alignment);
+        v("bold", bold);
+    }
+    template <class V>
+    static void methods(V& v) {
+        v("setText", &Text::setText);
+        v("setAlpha", &Text::setAlpha);
+    }
+    void setText(std::string_view s) { text = std::string(s); }
+};
+
+}  // namespace eng

@@ -1,0 +1,114 @@
+#include "engine/ui/virtual_controls.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/touch_input.h"
+#include "engine/ui/rect_transform.h"
+
+namespace eng {
+
+namespace {
+std::vector<VirtualJoystick*>& registry() {
+    static std::vector<VirtualJoystick*> list;
+    return list;
+}
+
+TouchInput* serviceOf(const Component& c) {
+    TouchInput* in = c.world().system<TouchInput>();
+    if (!in) log::warn(c.gameObject().name() + ": no touch-input service in the world");
+    return in;
+}
+}  // namespace
+
+TouchInput* VirtualJoystick::input() const { return serviceOf(*this); }
+
+vec2 VirtualJoystick::valueAt(vec2 screenPosition) const {
+    RectLayout l = layoutOf(gameObject());
+    if (radius <= 0.f || l.scale.x == 0.f || l.scale.y == 0.f) return vec2(0.f);
+    vec2 v = (screenPosition - l.offset) / l.scale / radius;
+    float len = glm::length(v);
+    return len > 1.f ? v / len : v;
+}
+
+void VirtualJoystick::syncKnob() {
+    GameObject* k = knob.get();
+    TouchInput* in = world().system<TouchInput>();
+    if (!k || !in) return;
+    StickState s = in->stick(stickName);
+    Transform& t = k->transform();
+    vec3 p = t.localPosition();
+    vec3 wantPosition(s.value * radius, p.z);
+    vec3 wantScale = s.held ? vec3(heldScale, heldScale, 1.f) : vec3(1.f);
+    // Only real changes: each one restamps the knob's subtree and its cached layout.
+    if (p != wantPosition) t.setLocalPosition(wantPosition);
+    if (t.localScale() != wantScale) t.setLocalScale(wantScale);
+}
+
+std::vector<VirtualJoystick*> VirtualJoystick::enabledJoysticks(const World& world) {
+    std::vector<VirtualJoystick*> out;
+    for (VirtualJoystick* j : registry())
+        if (&j->world() == &world) out.push_back(j);
+    return out;
+}
+
+void VirtualJoystick::pointerDown(const PointerEventData& e) {
+    if (touch_ >= 0) return;  // one finger per stick
+    TouchInput* in = input();
+    if (!in) return;
+    touch_ = e.touchId;
+    in->setStick(stickName, valueAt(e.position), true);
+}
+
+void VirtualJoystick::drag(const PointerEventData& e) {
+    if (e.touchId != touch_) return;
+    if (TouchInput* in = input()) in->setStick(stickName, valueAt(e.position), true);
+}
+
+void VirtualJoystick::pointerUp(const PointerEventData& e) {
+    if (e.touchId != touch_) return;
+    touch_ = -1;
+    if (TouchInput* in = input()) in->setStick(stickName, vec2(0.f), false);
+}
+
+void VirtualJoystick::onEnable() { registry().push_back(this); }
+
+void VirtualJoystick::onDisable() {
+    std::erase(registry(), this);
+    if (touch_ < 0) return;
+    touch_ = -1;
+    if (TouchInput* in = input()) in->setStick(stickName, vec2(0.f), false);
+}
+
+VirtualJoystick::~VirtualJoystick() { std::erase(registry(), this); }
+
+void VirtualKey::pointerDown(const PointerEventData& e) {
+    if (key == KeyCode::None || std::find(touches_.begin(), touches_.end(), e.touchId) != touches_.end()) return;
+    TouchInput* in = serviceOf(*this);
+    if (!in) return;
+    if (touches_.empty()) {
+        pressed_ = key;
+        in->pressKey(key);
+    }
+    touches_.push_back(e.touchId);
+}
+
+void VirtualKey::pointerUp(const PointerEventData& e) {
+    if (std::erase(touches_, e.touchId) && touches_.empty()) release();
+}
+
+void VirtualKey::onDisable() {
+    if (touches_.empty()) return;
+    touches_.clear();
+    release();
+}
+
+void VirtualKey::release() {
+    if (pressed_ == KeyCode::None) return;
+    if (TouchInput* in = world().system<TouchInput>()) in->releaseKey(pressed_);
+    pressed_ = KeyCode::None;
+}
+
+}  // namespace eng

@@ -1,0 +1,16 @@
+#include "engine/core/component_type.h"
+#include "game/core/audio_manager.h"
+#include "game/core/loading.h"
+#include "game/core/screens_manager.h"
+#include "game/register.h"
+
+void game::registerCoreTypes() {
+    using eng::ComponentRegistry;
+    ComponentRegistry::add<ZuvScreensManager>();
+    ComponentRegistry::add<LevelLoader>();
+    ComponentRegistry::add<MyLoading>();
+    ComponentRegistry::add<ChangeSceneTimmer>();
+    ComponentRegistry::add<AudioManager>();
+    ComponentRegistry::add<SettingsScript>();
+    ComponentRegistry::add<VFXmanager>();
+}

@@ -1,0 +1,4 @@
+#include "engine/core/component_type.h"
+#include "game/register.h"
+
+void game::registerGarageTypes() {}
