@@ -7,12 +7,17 @@ namespace eng {
 
 Component::~Component() = default;
 
+void Component::refreshRunnable() {
+    runnable_ = started_ && enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed();
+}
+
 Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    refreshRunnable();
     if (!owner_ || owner_->isPrototype() || !owner_->inScene_ || !owner_->activeInHierarchy()) return;
     if (on) world().activateComponent(*this);
     else if (enableNotified_) {

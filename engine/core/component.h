@@ -86,6 +86,10 @@ private:
     int routineCount_ = 0;
     int invokeCount_ = 0;
     int listIndex_[3] = {-1, -1, -1};  // position in the world's update, fixed and late lists
+    std::size_t startIndex_ = 0;        // position in the world's start queue while queued
+    // started, enabled, on an active object and not being destroyed: the frame loop's one test.
+    bool runnable_ = false;
+    void refreshRunnable();
 };
 
 namespace detail {

@@ -108,6 +108,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
     if (inScene_ && !prototype_) {
         for (std::size_t i = 0; i < components_.size(); ++i) {
             Component& c = *components_[i];
+            c.refreshRunnable();
             if (now) world_->activateComponent(c);
             else world_->deactivateComponent(c);
         }

@@ -34,19 +34,24 @@ struct RoutineStatus {
 };
 
 struct RoutineState {
+    // Hot: read at every resume, kept together in the first cache line.
     std::coroutine_handle<> handle;
-    Component* owner = nullptr;
-    Scheduler* scheduler = nullptr;
-    WaitKind wait = WaitKind::None;
     double until = 0;
     std::uint64_t frame = 0;
+    const double* clockTime = nullptr;  // the scheduler's game time, real time and frame number
+    const double* clockRealTime = nullptr;
+    const std::uint64_t* clockFrame = nullptr;
+    WaitKind wait = WaitKind::None;
+    bool running = false;
+    bool stopRequested = false;
+    bool finished = false;
+    // Cold.
+    Component* owner = nullptr;
+    Scheduler* scheduler = nullptr;
     std::shared_ptr<RoutineStatus> status;
     std::shared_ptr<RoutineStatus> awaited;
     std::function<bool()> condition;
     std::exception_ptr* error = nullptr;
-    bool running = false;
-    bool stopRequested = false;
-    bool finished = false;
 };
 
 }  // namespace detail
@@ -54,7 +59,9 @@ struct RoutineState {
 class Routine {
 public:
     struct promise_type {
-        detail::RoutineState* state = nullptr;
+        // The scheduler's record of the routine lives in its own frame: one allocation, one cache line.
+        detail::RoutineState storage;
+        detail::RoutineState* state = &storage;
         std::exception_ptr error;
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -100,7 +107,13 @@ private:
 };
 
 namespace detail {
-void setWait(RoutineState& s, WaitKind kind, double amount);
+// Inline: it runs at every suspension.
+inline void setWait(RoutineState& s, WaitKind kind, double amount) {
+    s.wait = kind;
+    if (kind == WaitKind::GameTime) s.until = *s.clockTime + amount;
+    else if (kind == WaitKind::RealTime) s.until = *s.clockRealTime + amount;
+    s.frame = *s.clockFrame;
+}
 using PromiseHandle = std::coroutine_handle<Routine::promise_type>;
 }  // namespace detail
 

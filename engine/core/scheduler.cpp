@@ -9,40 +9,30 @@
 
 namespace eng {
 
-namespace detail {
-void setWait(RoutineState& s, WaitKind kind, double amount) {
-    s.wait = kind;
-    const Time& t = s.scheduler->time();
-    switch (kind) {
-        case WaitKind::GameTime: s.until = t.time() + amount; break;
-        case WaitKind::RealTime: s.until = t.realTime() + amount; break;
-        default: break;
-    }
-    s.frame = t.frameCount();
-}
-}  // namespace detail
 
 using detail::RoutineState;
 using detail::WaitKind;
 
 Scheduler::~Scheduler() {
-    for (auto& r : routines_)
+    auto routines = std::move(routines_);
+    for (RoutineState* r : routines)
         if (r->handle) r->handle.destroy();
 }
 
 RoutineHandle Scheduler::start(Component& owner, Routine routine) {
     auto h = routine.release();
     if (!h) return {};
-    auto state = std::make_unique<RoutineState>();
-    state->handle = h;
-    state->owner = &owner;
-    state->scheduler = this;
-    state->status = std::make_shared<detail::RoutineStatus>();
-    state->status->state = state.get();
-    state->error = &h.promise().error;
-    h.promise().state = state.get();
-    RoutineState& s = *state;
-    routines_.push_back(std::move(state));
+    RoutineState& s = *h.promise().state;
+    s.handle = h;
+    s.owner = &owner;
+    s.scheduler = this;
+    s.status = std::make_shared<detail::RoutineStatus>();
+    s.status->state = &s;
+    s.error = &h.promise().error;
+    s.clockTime = time_.timeSource();
+    s.clockRealTime = &time_.realTime_;
+    s.clockFrame = &time_.frameCount_;
+    routines_.push_back(&s);
     ++owner.routineCount_;
     RoutineHandle handle(s.status);
     resume(s);  // runs at once up to the first wait
@@ -64,9 +54,9 @@ bool Scheduler::ready(const RoutineState& s) const {
 
 void Scheduler::resume(RoutineState& s) {
     if (s.finished || s.stopRequested) return;
+    if (s.wait == WaitKind::Condition) s.condition = nullptr;
+    else if (s.wait == WaitKind::RoutineEnd) s.awaited.reset();
     s.wait = WaitKind::None;
-    s.condition = nullptr;
-    s.awaited.reset();
     s.running = true;
     s.handle.resume();
     s.running = false;
@@ -91,10 +81,8 @@ void Scheduler::finish(RoutineState& s) {
     s.finished = true;
     s.status->done = true;
     s.status->state = nullptr;
-    if (s.handle) {
-        s.handle.destroy();  // locals' destructors run here
-        s.handle = {};
-    }
+    // The frame (and this record with it) is destroyed by the next sweep; its locals' destructors
+    // run there. It is never resumed again.
     if (s.owner) --s.owner->routineCount_;
     s.owner = nullptr;
     s.condition = nullptr;
@@ -108,15 +96,17 @@ void Scheduler::stop(const RoutineHandle& handle) {
     if (!s) return;
     s->stopRequested = true;
     if (!s->running) finish(*s);
+    sweep();
 }
 
 void Scheduler::stopAll(Component& owner) {
     if (owner.routineCount_ == 0) return;
-    for (auto& r : routines_) {
+    for (RoutineState* r : routines_) {
         if (r->owner != &owner || r->finished) continue;
         r->stopRequested = true;
         if (!r->running) finish(*r);
     }
+    sweep();
 }
 
 void Scheduler::invoke(Component& owner, std::string name, double delay, std::function<void()> fn) {
@@ -184,13 +174,25 @@ void Scheduler::tickEndOfFrame() {
 
 void Scheduler::sweep() {
     if (!needsSweep_ || ticking_ > 0) return;
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return r->finished; });
     needsSweep_ = false;
+    // Keep the survivors first, then destroy the finished frames: a local's destructor may start
+    // or stop routines, which must find a consistent list.
+    std::vector<std::coroutine_handle<>> dead;
+    std::size_t kept = 0;
+    for (RoutineState* r : routines_) {
+        if (r->finished && !r->running) dead.push_back(r->handle);
+        else routines_[kept++] = r;
+    }
+    routines_.resize(kept);
+    ++ticking_;
+    for (auto h : dead) h.destroy();
+    --ticking_;
+    if (needsSweep_) sweep();
 }
 
 std::size_t Scheduler::routineCount() const {
     std::size_t n = 0;
-    for (const auto& r : routines_)
+    for (const RoutineState* r : routines_)
         if (!r->finished) ++n;
     return n;
 }

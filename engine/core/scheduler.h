@@ -48,7 +48,7 @@ private:
     void sweep();
 
     const Time& time_;
-    std::vector<std::unique_ptr<detail::RoutineState>> routines_;
+    std::vector<detail::RoutineState*> routines_;  // each lives in its routine's frame
     struct Invocation {
         Component* owner;
         std::string name;

@@ -21,8 +21,13 @@ public:
     std::uint64_t frameCount() const { return frameCount_; }
     bool inFixedStep() const { return inFixedStep_; }
 
+    // Where routines read the clock. Inside a physics step game time is the fixed time.
+    const double* timeSource() const { return &current_; }
+
 private:
     friend class World;
+    friend class Scheduler;
+    double current_ = 0.0;  // time() as routines see it, kept by the world
     float deltaTime_ = 0.f;
     float unscaledDeltaTime_ = 0.f;
     float fixedDeltaTime_ = kFixedDeltaTime;

@@ -80,6 +80,7 @@ void World::activateComponent(Component& c) {
     }
     if (c.enabled_ && !c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
+        c.startIndex_ = startQueue_.size();
         startQueue_.push_back(&c);
     }
 }
@@ -213,6 +214,7 @@ void World::destroy(GameObject* object, float delay) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->destroyPending_ = true;
+        for (auto& c : o->components_) c->runnable_ = false;
         for (Transform* c : o->transform().children()) stack.push_back(&c->gameObject());
     }
     destroyQueue_.push_back(Ref<GameObject>(object));
@@ -221,6 +223,7 @@ void World::destroy(GameObject* object, float delay) {
 void World::destroy(Component* component) {
     if (!component || component->destroyed_) return;
     component->destroyed_ = true;
+    component->runnable_ = false;
     componentDestroyQueue_.push_back(component);
 }
 
@@ -287,6 +290,7 @@ void World::destroyTree(GameObject* root) {
                 c->onDisable();
             }
             c->destroyed_ = true;
+            c->runnable_ = false;
         }
         for (auto& c : o->components_) {
             scheduler_.stopAll(*c);
@@ -320,8 +324,7 @@ void World::unlistComponent(Component& c) {
         c.listIndex_[i] = -1;
     }
     if (c.startQueued_) {
-        for (Component*& e : startQueue_)
-            if (e == &c) e = nullptr;
+        if (c.startIndex_ < startQueue_.size() && startQueue_[c.startIndex_] == &c) startQueue_[c.startIndex_] = nullptr;
         c.startQueued_ = false;
     }
 }
@@ -385,6 +388,7 @@ void World::runStarts() {
             c->owner_->destroyPending_)
             continue;
         c->started_ = true;
+        c->refreshRunnable();
         c->start();
     }
     startQueue_.clear();
@@ -393,10 +397,7 @@ void World::runStarts() {
 void World::runCallbacks(std::vector<Component*>& list, void (Component::*fn)()) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (!c || !c->started_ || !c->enabled_) continue;
-        const GameObject& o = *c->owner_;
-        if (!o.activeInHierarchy_ || o.destroyPending_) continue;
-        (c->*fn)();
+        if (c && c->runnable_) (c->*fn)();
     }
 }
 
@@ -410,10 +411,12 @@ void World::runFixedSteps() {
         }
         time_.fixedTime_ += dt;
         time_.inFixedStep_ = true;
+        time_.current_ = time_.fixedTime_;
         runStarts();  // objects created during the previous fixed step start before their first step
         runCallbacks(fixedList_, &Component::fixedUpdate);
         for (System* s : systems_) s->onFixedStep(*this, static_cast<float>(dt));
         time_.inFixedStep_ = false;
+        time_.current_ = time_.time_;
         ++steps;
     }
 }
@@ -431,6 +434,7 @@ void World::step(float dt) {
     runStarts();                                                    // 2
     for (System* s : systems_) s->onInput(*this);                   // 3
     time_.time_ += static_cast<double>(time_.deltaTime_);           // 4
+    time_.current_ = time_.time_;
     runFixedSteps();
     runStarts();
     runCallbacks(updateList_, &Component::update);                  // 5
