@@ -1,0 +1,138 @@
+// The headless runner as a user runs it: options, exit codes, the report, the save folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;
+};
+
+fs::path tankgame() {
+    const char* dir = std::getenv("TANK_BUILD_DIR");
+    return fs::path(dir ? dir : "build/release") / "app" / "tankgame";
+}
+
+Outcome run(const std::string& args) {
+    std::string cmd = tankgame().string() + " " + args + " 2>&1";
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct Runner : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("tank-e2e-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Runner() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Runner() override { fs::remove_all(dir); }
+    nlohmann::json report(const fs::path& file) {
+        std::ifstream in(file);
+        return nlohmann::json::parse(in);
+    }
+};
+
+}  // namespace
+
+TEST_F(Runner, ASecondOfHeadlessPlayWritesTheReport) {
+    Outcome r = run("--headless --seconds 1 --save-dir " + dir.string() + " --report " + (dir / "r.json").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto j = report(dir / "r.json");
+    for (const char* key : {"scene", "frames", "simulatedSeconds", "wallSeconds", "store", "analytics"})
+        EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(j["frames"], 60);
+    EXPECT_DOUBLE_EQ(j["simulatedSeconds"].get<double>(), 1.0);
+    EXPECT_TRUE(fs::exists(dir / "progress.db"));
+    EXPECT_EQ(fs::status(dir / "progress.db").permissions() & fs::perms::others_read, fs::perms::none);
+}
+
+TEST_F(Runner, AFreshSaveReachesTheMenuWithTheFirstStartSeedAndASecondRunKeepsTheBalance) {
+    std::string common = "--headless --seconds 5 --save-dir " + dir.string() + " --report " + (dir / "r.json").string();
+    ASSERT_EQ(run(common).exitCode, 0);
+    auto j = report(dir / "r.json");
+    EXPECT_EQ(j["scene"], "Menu");
+    EXPECT_EQ(j["store"]["Credits"], 200);
+    EXPECT_EQ(j["store"]["FirstTime"], 1);
+    ASSERT_EQ(run(common).exitCode, 0);
+    EXPECT_EQ(report(dir / "r.json")["store"]["Credits"], 200);
+    EXPECT_TRUE(fs::exists(dir / "analytics.jsonl"));
+}
+
+TEST_F(Runner, StartingStraightInALevelReportsItsState) {
+    Outcome r = run("--headless --scene RealGamePlay --level 0 --seconds 3 --save-dir " + dir.string() + " --report " +
+                (dir / "r.json").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto j = report(dir / "r.json");
+    EXPECT_EQ(j["scene"], "RealGamePlay");
+    ASSERT_TRUE(j.contains("level"));
+    EXPECT_EQ(j["level"]["index"], 0);
+    EXPECT_EQ(j["level"]["state"], "Playing");
+    EXPECT_DOUBLE_EQ(j["level"]["health"].get<double>(), 1.0);
+    EXPECT_EQ(j["level"]["bullets"], j["level"]["bulletsTotal"]);
+    bool episode = false;
+    for (const auto& e : j["analytics"])
+        if (e["kind"] == "custom" && e["name"] == "Episode0" && e["params"]["Completed"] == "Level 1") episode = true;
+    EXPECT_TRUE(episode);
+}
+
+TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {"--headless --frames 1 --bogus", 64, "unknown option '--bogus'"},
+        {"--headless --seconds soon", 64, "--seconds needs a number"},
+        {"--headless --frames 10 --seconds 1", 64, "cannot be used together"},
+        {"--headless --frames 1 --level 3", 64, "--level needs --scene"},
+        {"--headless --frames 1 --scene Garage --level 0", 2, "--scene takes RealGamePlay or DailyBonus"},
+        {"--headless --frames 1 --save-dir", 64, "--save-dir needs a value"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+    // Content with a broken template: the message names the file and the JSON path.
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    fs::create_directories(content / "templates");
+    std::ofstream(content / "build.json") << R"({"scenes": ["Start"]})";
+    std::ofstream(content / "scenes" / "Start.json") << R"({"objects": []})";
+    std::ofstream(content / "templates" / "Broken.json") << R"({"components": [{"type": "Camera", "fields": {"fieldOfView": "wide"}}]})";
+    std::ofstream(content / "sounds.json") << R"({"clips": {}})";
+    Outcome r = run("--headless --frames 1 --content " + content.string() + " --save-dir " + dir.string());
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("templates/Broken.json: /components/0/fields/fieldOfView: expected a number"),
+              std::string::npos)
+        << r.output;
+}
+
+TEST_F(Runner, AnUnreadableStoreIsMovedAsideAndTheGameStartsFresh) {
+    std::ofstream(dir / "progress.db") << "this is not a database, just some bytes that happen to be here";
+    Outcome r = run("--headless --seconds 5 --save-dir " + dir.string() + " --report " + (dir / "r.json").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    bool movedAside = false;
+    for (const auto& e : fs::directory_iterator(dir))
+        movedAside |= e.path().filename().string().find("progress.db.unreadable-") == 0;
+    EXPECT_TRUE(movedAside);
+    EXPECT_EQ(report(dir / "r.json")["store"]["Credits"], 200);
+}
