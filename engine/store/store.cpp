@@ -243,6 +243,10 @@ Verdict Store::Impl::connect(const fs::path& file, Map& loaded, std::string& why
     if (mode != "wal") log::warn("store: " + file.string() + " runs in journal mode " + mode + ", not WAL");
     rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    // No checkpoint on the writing path (it forces the data to disk and can stall a frame for a
+    // quarter of a second): the game checkpoints at scene loads, behind the loading screen.
+    rc = sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
     if (empty) {
         std::string init = std::string("BEGIN IMMEDIATE; ") + kCreateSchema + "; PRAGMA application_id=" +
                            std::to_string(kApplicationId) + "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +

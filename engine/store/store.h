@@ -34,6 +34,9 @@ public:
     void setInt(std::string_view key, int value);
     void setString(std::string_view key, std::string_view value);
     void deleteAll();
+    // Copies the write-ahead log into the main file. Writes never do this themselves; call it at
+    // moments a pause of some milliseconds does not show (a scene load).
+    void checkpoint();
 
     struct Entry {
         std::string key;

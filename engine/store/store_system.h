@@ -12,6 +12,7 @@ class StoreSystem final : public System {
 public:
     explicit StoreSystem(std::unique_ptr<Store> store) : store_(std::move(store)) {}
     Store& store() { return *store_; }
+    void onSceneLoaded(World&, std::string_view) override { store_->checkpoint(); }
     // The store of the current world; a process-wide memory store when there is none (tools, tests).
     static Store& current() {
         if (World* w = World::current())
