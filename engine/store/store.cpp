@@ -493,6 +493,10 @@ std::vector<Store::Entry> Store::entries() const {
     return out;
 }
 
+void Store::checkpoint() {
+    if (impl_->db) sqlite3_exec(impl_->db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+}
+
 const fs::path& Store::path() const { return impl_->path; }
 
 }  // namespace eng
