@@ -8,6 +8,8 @@
 #include "app/game_host.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
+#include "engine/input/input_script.h"
+#include "engine/input/touch_input.h"
 
 namespace app {
 
@@ -21,12 +23,24 @@ int runHeadless(const Options& options) {
     settings.startScene = options.scene;
     settings.startLevel = options.level.value_or(0);
 
+    // Diagnostic lines are for developers: shown only when asked for.
+    if (!options.verbose) eng::log::setConsoleLevel(eng::log::Level::Warning);
     auto wallStart = std::chrono::steady_clock::now();
     GameHost host;
     std::string error;
     if (!host.init(settings, error)) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
+    }
+    if (!options.input.empty()) {
+        auto script = eng::InputScript::load(options.input.string(), &error);
+        eng::TouchInput* input = host.world().system<eng::TouchInput>();
+        if (!script || !input) {
+            std::fprintf(stderr, "tankgame: --input %s: %s\n", options.input.string().c_str(),
+                         script ? "no touch-input service" : error.c_str());
+            return 2;
+        }
+        input->setScript(std::move(*script));
     }
     long long frames = 60LL * 60;  // a minute unless told otherwise
     if (options.frames) frames = *options.frames;

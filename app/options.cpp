@@ -33,6 +33,7 @@ std::string usage() {
            "  --scene NAME --level N    start straight in a level scene (RealGamePlay or DailyBonus)\n"
            "  --input FILE          scripted input (headless)\n"
            "  --progress            print a progress line while running headless\n"
+           "  --verbose             show the game's diagnostic log lines (warnings and errors always show)\n"
            "  --screenshot FILE     desktop: render --frames frames and write a PNG\n"
            "  --fullscreen          desktop: start in full screen\n";
 }
@@ -54,6 +55,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--progress") o.progress = true;
+        else if (a == "--verbose") o.verbose = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--save-dir") {
             if (!value(v)) return std::nullopt;

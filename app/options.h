@@ -24,6 +24,7 @@ struct Options {
     std::filesystem::path screenshot;  // desktop: write a PNG after --frames
     bool fullscreen = false;
     bool progress = false;  // print a progress line while running headless
+    bool verbose = false;   // show the game's diagnostic log lines
     bool help = false;
 };
 

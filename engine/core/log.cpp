@@ -9,7 +9,7 @@ namespace {
 
 struct State {
     bool console = true;
-    bool quiet = false;  // TANK_LOG=quiet silences info lines on the console
+    Level minimum = Level::Info;  // TANK_LOG=quiet starts at Warning
     int nextId = 1;
     std::vector<std::pair<int, Sink>> sinks;
 };
@@ -18,7 +18,7 @@ State& state() {
     static State s = [] {
         State init;
         const char* env = std::getenv("TANK_LOG");
-        init.quiet = env && std::string_view(env) == "quiet";
+        if (env && std::string_view(env) == "quiet") init.minimum = Level::Warning;
         return init;
     }();
     return s;
@@ -28,7 +28,7 @@ State& state() {
 
 void write(Level level, std::string_view text) {
     State& s = state();
-    if (s.console && !(s.quiet && level == Level::Info)) {
+    if (s.console && level >= s.minimum) {
         const char* prefix = level == Level::Error ? "error: " : level == Level::Warning ? "warning: " : "";
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
     }
@@ -39,6 +39,7 @@ void write(Level level, std::string_view text) {
 }
 
 void setConsoleEnabled(bool on) { state().console = on; }
+void setConsoleLevel(Level min) { state().minimum = min; }
 bool consoleEnabled() { return state().console; }
 
 int addSink(Sink sink) {

@@ -25,6 +25,8 @@ inline void error(std::string_view text) { write(Level::Error, text); }
 // Console output on or off (the log lines still reach the sinks).
 void setConsoleEnabled(bool on);
 bool consoleEnabled();
+// The lowest level the console shows (TANK_LOG=quiet starts it at Warning).
+void setConsoleLevel(Level min);
 
 // Sinks receive every line; the returned id removes it again.
 using Sink = std::function<void(const Line&)>;
