@@ -234,9 +234,13 @@ write("templates/screens/PauseScreen.json", titled("PAUSED", 40))
 write("templates/screens/LevelComplete.json", titled("LEVEL COMPLETE", 30))
 write("templates/screens/DialogScreen.json", titled("", 50))
 write("templates/screens/ExitScreen.json", titled("QUIT THE GAME?"))
+# The top bar: the balance and the coin icon rewards fly to. Its strip hangs from the top edge, resting
+# 22 pixels below it (the garage puts it back there when it leaves). Nothing on it takes touches.
 write("templates/screens/TopBar.json", screen([
-    node("Stats", (0.5, 1), (1920, 100), (0, -50), components=[image(None, (0, 0, 0, 0.25), raycast=False)],
+    node("Stats", (0.5, 1), (1920, 100), (0, -22), pivot=(0.5, 1),
+         components=[image(None, (0, 0, 0, 0.25), raycast=False)],
          children=[node("HeadCoins", (1, 0.5), (70, 70), (-330, 0), components=[image("Coin", raycast=False)]),
                    node("Credits", (1, 0.5), (260, 70), (-160, 0), components=[text("0$", 44, bold=True, align="MiddleLeft")])]),
-], order=90))
+], components=[{"type": "TopBarScript", "fields": {"CreditsText": "Stats/Credits", "HeadCoins": "Stats/HeadCoins",
+                                                   "Stats": "Stats"}}], order=90))
 print("screens written")
