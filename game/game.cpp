@@ -13,14 +13,18 @@
 #include "engine/input/touch_input.h"
 #include "engine/services/analytics.h"
 #include "engine/services/device.h"
+#include "engine/services/device_clock.h"
 #include "engine/services/tweens.h"
+#include "engine/services/web_requests.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_types.h"
+#include "game/arena/navigation.h"
 #include "game/core/screens_manager.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_stats.h"
 #include "game/menus/level_fail.h"
 #include "game/register.h"
+#include "game/services/ads/ad_config.h"
 
 namespace game {
 
@@ -38,7 +42,7 @@ void registerGameTypes() {
     registerAdsTypes();
 }
 
-void installGameSystems(eng::World& world, const eng::ContentLibrary&, const std::filesystem::path& saveDir,
+void installGameSystems(eng::World& world, const eng::ContentLibrary& content, const std::filesystem::path& saveDir,
                         bool headless) {
     world.addSystem(std::make_unique<eng::TouchInput>());
     world.addSystem(std::make_unique<eng::EventSystem>());
@@ -46,8 +50,13 @@ void installGameSystems(eng::World& world, const eng::ContentLibrary&, const std
     eng::GraphicsRegistry::install(world);
     world.addSystem(std::make_unique<eng::CameraBrain>());
     world.addSystem(std::make_unique<eng::Device>());
+    world.addSystem(std::make_unique<eng::DeviceClock>());
+    world.addSystem(std::make_unique<eng::WebRequests>());
+    world.addSystem(arenaNavigation());
     auto* analytics = world.addSystem(std::make_unique<eng::Analytics>());
     if (!saveDir.empty()) analytics->openFile((saveDir / "analytics.jsonl").string());
+    VornaPkg::installAdServices(world, content.directory().empty() ? std::filesystem::path()
+                                                                   : content.directory() / "config" / "ads.json");
     world.addSystem(std::make_unique<eng::AudioService>(headless ? eng::audio::AudioSystem::headless()
                                                                   : eng::audio::AudioSystem::openDevice()));
 }
@@ -97,6 +106,10 @@ void addToReport(eng::World& world, nlohmann::json& report) {
     float health = 0.f;
     if (gm->hUDClass && gm->hUDClass->PlayerHealth) health = gm->hUDClass->PlayerHealth->fillAmount();
     level["health"] = health;
+    if (gm->Player) {
+        eng::vec3 p = gm->Player->transform().position();
+        level["playerPosition"] = {p.x, p.y, p.z};
+    }
     ZuvScreensManager* sm = screens();
     std::string state = "Playing";
     if (sm && sm->IsLevelComplete) state = "Won";

@@ -40,9 +40,10 @@ InputGeometry arena() {
 
 const char* name(Partition p) {
     switch (p) {
-        case Partition::Watershed: return "watershed";
-        case Partition::Monotone: return "monotone";
-        case Partition::Layers: return "layers";
+        case Partition::Watershed:
+            return "watershed";
+        case Partition::Monotone:
+            return "monotone";
     }
     return "?";
 }
@@ -67,8 +68,8 @@ void BM_BuildArena(benchmark::State& state) {
     state.SetLabel(std::string("cs ") + std::to_string(s.cellSize).substr(0, 4) + " " + name(s.partition));
 }
 BENCHMARK(BM_BuildArena)
-    ->ArgsProduct({{30, 40, 50}, {static_cast<int>(Partition::Watershed), static_cast<int>(Partition::Monotone),
-                                  static_cast<int>(Partition::Layers)}})
+    ->ArgsProduct({{30, 40, 50},
+                   {static_cast<int>(Partition::Watershed), static_cast<int>(Partition::Monotone)}})
     ->Unit(benchmark::kMillisecond);
 
 struct PathFixture {

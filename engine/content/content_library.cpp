@@ -870,6 +870,7 @@ bool ContentLibrary::loadSceneText(std::string_view file, std::string_view text)
 
 bool ContentLibrary::loadDirectory(const std::filesystem::path& root) {
     std::size_t before = errors_.size();
+    directory_ = root;
     auto label = [&](const std::filesystem::path& p) {
         std::error_code ec;
         auto rel = std::filesystem::relative(p, root.parent_path().empty() ? "." : root.parent_path(), ec);

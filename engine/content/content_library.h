@@ -47,6 +47,9 @@ public:
     bool buildScene(World& world, std::string_view name) const;
 
     const std::vector<std::string>& buildList() const { return buildList_; }
+    // The folder loadDirectory() read (empty for content given as text): the game's own settings
+    // files (config/) sit beside the content.
+    const std::filesystem::path& directory() const { return directory_; }
     void setBuildList(std::vector<std::string> list) { buildList_ = std::move(list); }
     const std::vector<std::string>& errors() const { return errors_; }
     void clearErrors() { errors_.clear(); }
@@ -59,6 +62,7 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
     std::vector<std::string> buildList_;
+    std::filesystem::path directory_;
     std::vector<std::string> errors_;
 };
 

@@ -36,7 +36,7 @@ bool parseNumber(const std::string& token, double& out) {
 
 // The text form: words separated by spaces; brackets and commas are allowed around numbers.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string line) {
         for (char& c : line)
             if (c == '(' || c == ')' || c == ',') c = ' ';
@@ -52,7 +52,9 @@ public:
         return true;
     }
     bool expect(std::string_view w) {
-        if (!peek(w)) return fail("expected '" + std::string(w) + "'" + (done() ? "" : " before '" + words_[next_] + "'"));
+        if (!peek(w))
+            return fail("expected '" + std::string(w) + "'" +
+                        (done() ? "" : " before '" + words_[next_] + "'"));
         ++next_;
         return true;
     }
@@ -91,7 +93,7 @@ public:
     }
     std::string error;
 
-private:
+  private:
     std::vector<std::string> words_;
     std::size_t next_ = 0;
 };
@@ -136,8 +138,8 @@ bool parseLine(LineReader& r, int index, ScriptAction& a) {
         a.end = a.begin;
     } else if (verb == "drag") {
         a.kind = ScriptAction::Kind::Touch;
-        if (!r.point(a.from) || !r.expect("to") || !r.point(a.to) || !r.expect("from") || !r.moment(a.begin) ||
-            !r.expect("to") || !r.moment(a.end))
+        if (!r.point(a.from) || !r.expect("to") || !r.point(a.to) || !r.expect("from") ||
+            !r.moment(a.begin) || !r.expect("to") || !r.moment(a.end))
             return false;
     } else {
         return r.fail("unknown action '" + verb + "' (hold, press, tap, drag)");
@@ -153,7 +155,8 @@ bool parseLine(LineReader& r, int index, ScriptAction& a) {
         r.word(extra);
         return r.fail("unexpected '" + extra + "'");
     }
-    if (a.kind == ScriptAction::Kind::Touch) a.touchId = id >= 0 ? id : InputScript::kFirstScriptTouchId + index;
+    if (a.kind == ScriptAction::Kind::Touch)
+        a.touchId = id >= 0 ? id : InputScript::kFirstScriptTouchId + index;
     std::string spanError;
     if (!checkSpan(a, spanError)) return r.fail(spanError);
     return true;
@@ -183,7 +186,8 @@ bool jsonMoment(const json& e, const char* name, ScriptMoment& out, bool& presen
     if (e.contains(frameName)) {
         const json& v = e[frameName];
         if (present || !v.is_number_unsigned()) {
-            error = "'" + frameName + "' must be a frame number" + (present ? std::string(" instead of '") + name + "'" : "");
+            error = "'" + frameName + "' must be a frame number" +
+                    (present ? std::string(" instead of '") + name + "'" : "");
             return false;
         }
         out = ScriptMoment::frame(v.get<std::uint64_t>());
@@ -197,14 +201,15 @@ bool parseJsonEntry(const json& e, int index, ScriptAction& a, std::string& erro
         error = "an action must be an object";
         return false;
     }
-    static const std::vector<std::string> known = {"stick", "value", "key",  "tap",       "drag",     "id",
-                                                   "at",    "from",  "to",   "atFrame",   "fromFrame", "toFrame"};
+    static const std::vector<std::string> known = {
+        "stick", "value", "key", "tap", "drag", "id", "at", "from", "to", "atFrame", "fromFrame", "toFrame"};
     for (const auto& item : e.items())
         if (std::find(known.begin(), known.end(), item.key()) == known.end()) {
             error = "unknown field '" + item.key() + "'";
             return false;
         }
-    int kinds = int(e.contains("stick")) + int(e.contains("key")) + int(e.contains("tap")) + int(e.contains("drag"));
+    int kinds =
+        int(e.contains("stick")) + int(e.contains("key")) + int(e.contains("tap")) + int(e.contains("drag"));
     if (kinds != 1) {
         error = "an action has exactly one of 'stick', 'key', 'tap', 'drag'";
         return false;
@@ -241,9 +246,9 @@ bool parseJsonEntry(const json& e, int index, ScriptAction& a, std::string& erro
         }
     } else {
         a.kind = ScriptAction::Kind::Touch;
-        bool ok = e.contains("tap") ? jsonPoint(e["tap"], a.from) : e["drag"].is_array() && e["drag"].size() == 2 &&
-                                                                         jsonPoint(e["drag"][0], a.from) &&
-                                                                         jsonPoint(e["drag"][1], a.to);
+        bool ok = e.contains("tap") ? jsonPoint(e["tap"], a.from)
+                                    : e["drag"].is_array() && e["drag"].size() == 2 &&
+                                          jsonPoint(e["drag"][0], a.from) && jsonPoint(e["drag"][1], a.to);
         if (!ok) {
             error = e.contains("tap") ? "'tap' is [x, y]" : "'drag' is [[x0, y0], [x1, y1]]";
             return false;
@@ -283,7 +288,8 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
         json doc = json::parse(text.begin(), text.end(), nullptr, false);
         if (doc.is_discarded()) return fail(error, "input script: not valid JSON");
         if (doc.is_object()) {
-            if (!doc.contains("actions") || doc.size() != 1) return fail(error, "input script: expected {\"actions\": [...]}");
+            if (!doc.contains("actions") || doc.size() != 1)
+                return fail(error, "input script: expected {\"actions\": [...]}");
             doc = json(doc["actions"]);
         }
         if (!doc.is_array()) return fail(error, "input script: expected an array of actions");
@@ -374,8 +380,12 @@ void InputScript::apply(double now, std::uint64_t frame, TouchInput& input) {
         if (state == State::Pending && reached(a.begin, now, frame)) {
             state = State::Active;
             switch (a.kind) {
-                case ScriptAction::Kind::Stick: input.setStick(a.stick, a.value, true); break;
-                case ScriptAction::Kind::Key: input.pressKey(a.key); break;
+                case ScriptAction::Kind::Stick:
+                    input.setStick(a.stick, a.value, true);
+                    break;
+                case ScriptAction::Kind::Key:
+                    input.pressKey(a.key);
+                    break;
                 case ScriptAction::Kind::Touch:
                     input.touchDown(a.touchId, a.from);
                     lastTouch_[i] = a.from;

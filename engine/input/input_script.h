@@ -1,8 +1,6 @@
-// Scripted input for tests and the headless runner: a timeline of stick holds, key presses, taps and
-// drags that feeds the touch-input service through the same calls as any other source. Moments are
-// real (unscaled) seconds, so a paused game does not stall the script, or frame numbers.
-// An action starts in the first frame at or after its start and ends in the first frame at or after
-// its end; a press or tap with start == end still shows for one frame (the service sees to that).
+// Scripted input for tests and the headless runner: a timeline of stick holds, key presses, taps
+// and drags fed to the touch-input service through the same calls as any other source. Moments are
+// real (unscaled) seconds, so a paused game does not stall a script, or frame numbers.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +36,7 @@ struct ScriptAction {
     enum class Kind { Stick, Key, Touch };
     Kind kind = Kind::Stick;
     ScriptMoment begin, end;
-    std::string stick;            // Stick: which one, held at `value` from begin, released at end
+    std::string stick;  // Stick: which one, held at `value` from begin, released at end
     vec2 value{0.f};
     KeyCode key = KeyCode::None;  // Key: pressed at begin, released at end
     int touchId = 0;              // Touch: down at `from`, moves linearly to `to`, up at end
@@ -46,8 +44,10 @@ struct ScriptAction {
     bool operator==(const ScriptAction&) const = default;
 };
 
+// An action starts in the first frame at or after its start and ends in the first frame at or after
+// its end; a press or tap with start == end still shows for one frame (the service sees to that).
 class InputScript {
-public:
+  public:
     // Touch ids of scripted taps and drags, unless given: away from the mouse (0) and real fingers.
     static constexpr int kFirstScriptTouchId = 100;
 
@@ -65,11 +65,14 @@ public:
     static std::optional<InputScript> parse(std::string_view text, std::string* error = nullptr);
     static std::optional<InputScript> load(const std::string& path, std::string* error = nullptr);
 
-    InputScript& holdStick(std::string name, vec2 value, ScriptMoment from, ScriptMoment to = ScriptMoment::never());
+    InputScript& holdStick(std::string name, vec2 value, ScriptMoment from,
+                           ScriptMoment to = ScriptMoment::never());
     InputScript& holdKey(KeyCode key, ScriptMoment from, ScriptMoment to);
     InputScript& press(KeyCode key, ScriptMoment at) { return holdKey(key, at, at); }
     InputScript& drag(vec2 from, vec2 to, ScriptMoment begin, ScriptMoment end, int touchId = -1);
-    InputScript& tap(vec2 position, ScriptMoment at, int touchId = -1) { return drag(position, position, at, at, touchId); }
+    InputScript& tap(vec2 position, ScriptMoment at, int touchId = -1) {
+        return drag(position, position, at, at, touchId);
+    }
     InputScript& add(ScriptAction action);
 
     const std::vector<ScriptAction>& actions() const { return actions_; }
@@ -78,7 +81,7 @@ public:
     // Feeds the service what is due at this moment; `now` is real time, `frame` the frame number.
     void apply(double now, std::uint64_t frame, TouchInput& input);
 
-private:
+  private:
     enum class State : unsigned char { Pending, Active, Done };
     std::vector<ScriptAction> actions_;
     std::vector<State> states_;

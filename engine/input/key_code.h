@@ -9,13 +9,15 @@
 namespace eng {
 
 // One list feeds the enum and its names, so the two cannot drift apart.
-#define ENG_KEY_CODES(X)                                                                            \
-    X(None) X(Space) X(Return) X(Escape) X(Backspace) X(Tab) X(LeftShift) X(RightShift)             \
-    X(LeftControl) X(RightControl) X(LeftAlt) X(RightAlt) X(LeftArrow) X(RightArrow) X(UpArrow)     \
-    X(DownArrow) X(A) X(B) X(C) X(D) X(E) X(F) X(G) X(H) X(I) X(J) X(K) X(L) X(M) X(N) X(O) X(P)    \
-    X(Q) X(R) X(S) X(T) X(U) X(V) X(W) X(X) X(Y) X(Z) X(Alpha0) X(Alpha1) X(Alpha2) X(Alpha3)       \
-    X(Alpha4) X(Alpha5) X(Alpha6) X(Alpha7) X(Alpha8) X(Alpha9) X(F1) X(F2) X(F3) X(F4) X(F5) X(F6) \
+// clang-format off
+#define ENG_KEY_CODES(X)                                                                              \
+    X(None) X(Space) X(Return) X(Escape) X(Backspace) X(Tab) X(LeftShift) X(RightShift)               \
+    X(LeftControl) X(RightControl) X(LeftAlt) X(RightAlt) X(LeftArrow) X(RightArrow) X(UpArrow)       \
+    X(DownArrow) X(A) X(B) X(C) X(D) X(E) X(F) X(G) X(H) X(I) X(J) X(K) X(L) X(M) X(N) X(O) X(P)      \
+    X(Q) X(R) X(S) X(T) X(U) X(V) X(W) X(X) X(Y) X(Z) X(Alpha0) X(Alpha1) X(Alpha2) X(Alpha3)         \
+    X(Alpha4) X(Alpha5) X(Alpha6) X(Alpha7) X(Alpha8) X(Alpha9) X(F1) X(F2) X(F3) X(F4) X(F5) X(F6)   \
     X(F7) X(F8) X(F9) X(F10) X(F11) X(F12)
+// clang-format on
 
 enum class KeyCode : int {
 #define ENG_KEY_ENUMERATOR(name) name,
@@ -31,11 +33,14 @@ inline constexpr std::array kKeyCodeNames = {
 inline constexpr int kKeyCodeCount = static_cast<int>(kKeyCodeNames.size());
 
 // For fields of type KeyCode (content spells keys by name).
-constexpr std::span<const std::string_view> enumNames(KeyCode) { return kKeyCodeNames; }
+constexpr std::span<const std::string_view> enumNames(KeyCode) {
+    return kKeyCodeNames;
+}
 
 constexpr std::string_view keyCodeName(KeyCode k) {
     int i = static_cast<int>(k);
-    return i >= 0 && i < kKeyCodeCount ? kKeyCodeNames[static_cast<std::size_t>(i)] : std::string_view("None");
+    return i >= 0 && i < kKeyCodeCount ? kKeyCodeNames[static_cast<std::size_t>(i)]
+                                       : std::string_view("None");
 }
 
 // Case-insensitive; None for an unknown name.

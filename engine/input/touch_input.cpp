@@ -50,10 +50,18 @@ StickState TouchInput::stick(std::string_view name) const {
     return s ? s->current : StickState{};
 }
 
-bool TouchInput::key(KeyCode k) const { return held_[keyIndex(k)]; }
-bool TouchInput::keyDown(KeyCode k) const { return down_[keyIndex(k)]; }
-bool TouchInput::keyUp(KeyCode k) const { return up_[keyIndex(k)]; }
-bool TouchInput::anyKey() const { return std::find(held_.begin(), held_.end(), true) != held_.end(); }
+bool TouchInput::key(KeyCode k) const {
+    return held_[keyIndex(k)];
+}
+bool TouchInput::keyDown(KeyCode k) const {
+    return down_[keyIndex(k)];
+}
+bool TouchInput::keyUp(KeyCode k) const {
+    return up_[keyIndex(k)];
+}
+bool TouchInput::anyKey() const {
+    return std::find(held_.begin(), held_.end(), true) != held_.end();
+}
 
 const Touch& TouchInput::touch(int index) const {
     assert(index >= 0 && index < touchCount());
@@ -128,8 +136,12 @@ void TouchInput::releaseAll() {
     for (Stick& s : sticks_) s.pending = {};
 }
 
-void TouchInput::setScript(InputScript script) { script_ = std::make_unique<InputScript>(std::move(script)); }
-void TouchInput::clearScript() { script_.reset(); }
+void TouchInput::setScript(InputScript script) {
+    script_ = std::make_unique<InputScript>(std::move(script));
+}
+void TouchInput::clearScript() {
+    script_.reset();
+}
 
 void TouchInput::sampleFrame(World& world) {
     std::uint64_t frame = world.time().frameCount();
@@ -157,7 +169,8 @@ void TouchInput::sampleKeys() {
         std::size_t i = keyIndex(e.key);
         if (changed[i]) {
             later.push_back(e);
-        } else if (held_[i] != e.down) {
+        } else {
+            assert(held_[i] != e.down);  // sources alternate: pressKey and releaseKey drop repeats
             held_[i] = e.down;
             (e.down ? down_ : up_)[i] = true;
             changed[i] = true;
@@ -167,7 +180,9 @@ void TouchInput::sampleKeys() {
 }
 
 void TouchInput::sampleTouches() {
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = vec2(0.f);
@@ -188,8 +203,10 @@ void TouchInput::sampleTouches() {
         bool ended = t && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled);
         switch (e.kind) {
             case TouchEventKind::Down:
-                if (!wait && !t) touches_.push_back(Touch{e.id, e.position, vec2(0.f), TouchPhase::Began});
-                else wait = true;
+                if (!wait && !t)
+                    touches_.push_back(Touch{e.id, e.position, vec2(0.f), TouchPhase::Began});
+                else
+                    wait = true;
                 break;
             case TouchEventKind::Move:
                 if (t && !ended && e.position != t->position) {
@@ -200,8 +217,10 @@ void TouchInput::sampleTouches() {
                 break;
             case TouchEventKind::Up:
             case TouchEventKind::Cancel:
-                if (t && t->phase == TouchPhase::Began) wait = true;
-                else if (t && !ended) t->phase = e.kind == TouchEventKind::Up ? TouchPhase::Ended : TouchPhase::Canceled;
+                if (t && t->phase == TouchPhase::Began)
+                    wait = true;
+                else if (t && !ended)
+                    t->phase = e.kind == TouchEventKind::Up ? TouchPhase::Ended : TouchPhase::Canceled;
                 break;
         }
         if (wait) {

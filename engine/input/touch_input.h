@@ -1,8 +1,6 @@
-// The touch-input service: virtual sticks with raw axes, keys and touches. Sources (the desktop app,
-// on-screen controls, scripts) write into it at any time; readers see the state of the last sampling,
-// which the frame does once per frame in onInput (step 3), so every reader in a frame agrees.
-// Each press, release, touch begin and touch end is seen for exactly one frame, even when a source
-// reports a press and its release (or a touch down and up) between two samplings.
+// The touch-input service: virtual sticks with raw axes, keys and touches. Sources write into it at
+// any time; readers see the state of the last sampling, once per frame in onInput, so every reader in
+// a frame agrees, and each press, release, touch begin and touch end is seen for exactly one frame.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +32,11 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// Sources: the desktop app (mouse as touch 0, keys, gamepad sticks), on-screen controls, scripts.
+// A press and its release (or a touch down and up) reported between two samplings still give a
+// down frame and then an up frame.
 class TouchInput final : public System {
-public:
+  public:
     static constexpr std::string_view kMoveStick = "move";  // axes "Horizontal", "Vertical"
     static constexpr std::string_view kAimStick = "aim";    // axes "Mouse X", "Mouse Y"
 
@@ -78,7 +79,7 @@ public:
 
     void onInput(World& world) override { sampleFrame(world); }
 
-private:
+  private:
     struct Stick {
         std::string name, xAxis, yAxis;
         StickState pending, current;

@@ -20,8 +20,8 @@ namespace {
 constexpr float kDefaultArrivalRadius = 0.1f;
 constexpr float kMinHeadingSpeed = 0.01f;  // slower than this, the direction of motion is noise
 constexpr float kSeparationWeight = 2.f;
-constexpr float kProgressWindow = 1.f;     // seconds
-constexpr int kMaxPathPolys = 256;         // what a crowd agent's corridor holds
+constexpr float kProgressWindow = 1.f;  // seconds
+constexpr int kMaxPathPolys = 256;      // what a crowd agent's corridor holds
 
 struct AgentState {
     bool active = false;
@@ -55,7 +55,9 @@ dtCrowdAgentParams toDetour(const AgentParams& p) {
     return d;
 }
 
-glm::vec3 vec(const float* p) { return {p[0], p[1], p[2]}; }
+glm::vec3 vec(const float* p) {
+    return {p[0], p[1], p[2]};
+}
 
 float wrapDegrees(float d) {
     d = std::fmod(d, 360.f);
@@ -120,8 +122,8 @@ struct AgentSystem::Impl {
         const dtPolyRef start = ag->corridor.getFirstPoly();
         int n = 0;
         if (ag->state == DT_CROWDAGENT_STATE_WALKING && start != 0) {
-            const dtStatus st = mesh.impl().query->findPath(start, ref, ag->npos, &target.x, crowd->getFilter(0),
-                                                            path.data(), &n, kMaxPathPolys);
+            const dtStatus st = mesh.impl().query->findPath(
+                start, ref, ag->npos, &target.x, crowd->getFilter(0), path.data(), &n, kMaxPathPolys);
             if (dtStatusFailed(st)) n = 0;
         }
         if (n == 0) {
@@ -216,10 +218,10 @@ bool AgentSystem::valid(int id) const {
            impl_->agents[static_cast<std::size_t>(id)].active;
 }
 
-#define NAV_CHECK_ID(id, ...)                                   \
-    do {                                                        \
-        assert(valid(id) && "unknown or removed agent id");     \
-        if (!valid(id)) return __VA_ARGS__;                     \
+#define NAV_CHECK_ID(id, ...)                               \
+    do {                                                    \
+        assert(valid(id) && "unknown or removed agent id"); \
+        if (!valid(id)) return __VA_ARGS__;                 \
     } while (false)
 
 int AgentSystem::add(glm::vec3 position, const AgentParams& params) {
@@ -346,7 +348,8 @@ void AgentSystem::update(float dt) {
         ag->params.separationWeight = separation;
         // The visibility shortcut is a straight ray that knows nothing of area costs.
         ag->params.updateFlags = toDetour(a.params).updateFlags;
-        if (!impl_->uniformCosts) ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+        if (!impl_->uniformCosts)
+            ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
     }
 
     crowd.update(dt, nullptr);
@@ -361,7 +364,8 @@ void AgentSystem::update(float dt) {
             if (toEnd >= 0.f && toEnd <= arrivalRadius(a.params)) {
                 impl_->arrive(id, *ag);
             } else {
-                const float d = toEnd >= 0.f ? toEnd : glm::distance(vec(ag->npos), vec(ag->corridor.getTarget()));
+                const float d =
+                    toEnd >= 0.f ? toEnd : glm::distance(vec(ag->npos), vec(ag->corridor.getTarget()));
                 if (a.windowStartDistance < 0.f) a.windowStartDistance = d;
                 a.windowTime += dt;
                 if (a.windowTime >= kProgressWindow) {

@@ -1,7 +1,6 @@
-// Agents that walk a NavMesh toward destinations, steering around walls and each other.
-// Contract: nothing moves outside update(dt) with dt > 0; an agent that reaches its destination
-// (within stoppingDistance, or 0.1 when that is 0) stops there and reports arrived().
-// The NavMesh must outlive the AgentSystem.
+// Agents that walk a NavMesh (which must outlive them) toward destinations, around walls and each
+// other. Contract: nothing moves outside update(dt) with dt > 0; an agent that reaches its
+// destination (within stoppingDistance, or 0.1 when that is 0) stops there and reports arrived().
 #pragma once
 
 #include <memory>
@@ -15,14 +14,14 @@ namespace eng::nav {
 struct AgentParams {
     float radius = 0.6f;
     float height = 2.f;
-    float speed = 3.5f;           // units per second
-    float angularSpeed = 120.f;   // degrees per second the heading may turn
-    float acceleration = 8.f;     // units per second squared, for speeding up and braking alike
+    float speed = 3.5f;          // units per second
+    float angularSpeed = 120.f;  // degrees per second the heading may turn
+    float acceleration = 8.f;    // units per second squared, for speeding up and braking alike
     float stoppingDistance = 0.f;
 };
 
 class AgentSystem {
-public:
+  public:
     explicit AgentSystem(const NavMesh& mesh, int maxAgents = 128);
     ~AgentSystem();
     AgentSystem(const AgentSystem&) = delete;
@@ -56,16 +55,17 @@ public:
     float remainingDistance(int id) const;
     bool hasPath(int id) const;
     bool pathPartial(int id) const;  // the destination is unreachable; the path ends short of it
-    bool arrived(int id) const;      // reached the end of its path and stopped steering
+    // Reached the end of its path (within stoppingDistance, or 0.1 when that is 0) and stopped
+    // steering; also an agent held off by others that reached the same goal first.
+    bool arrived(int id) const;
 
     // Agents' own price list for areas; starts as a copy of the mesh's.
     void setAreaCost(AreaId area, float cost);
 
     int activeCount() const;
 
+  private:
     struct Impl;
-
-private:
     std::unique_ptr<Impl> impl_;
 };
 

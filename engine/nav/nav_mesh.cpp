@@ -33,9 +33,8 @@ float cross2(glm::vec3 o, glm::vec3 a, glm::vec3 b) {
 
 // Convex hull in the XZ plane (monotone chain), counter-clockwise.
 std::vector<glm::vec3> hullXZ(std::vector<glm::vec3> pts) {
-    std::sort(pts.begin(), pts.end(), [](glm::vec3 a, glm::vec3 b) {
-        return a.x < b.x || (a.x == b.x && a.z < b.z);
-    });
+    std::sort(pts.begin(), pts.end(),
+              [](glm::vec3 a, glm::vec3 b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
     std::vector<glm::vec3> hull(pts.size() * 2);
     std::size_t k = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -76,8 +75,8 @@ struct BuildScratch {
 // ---------------------------------------------------------------------------------------------
 // InputGeometry
 
-void InputGeometry::addTriangles(std::span<const glm::vec3> vertices,
-                                 std::span<const std::uint32_t> indices, bool walkable, AreaId area) {
+void InputGeometry::addTriangles(std::span<const glm::vec3> vertices, std::span<const std::uint32_t> indices,
+                                 bool walkable, AreaId area) {
     assert(indices.size() % 3 == 0 && "indices must come in threes");
     assert(area != 0 && area <= kMaxArea);
     if (indices.size() % 3 != 0 || area == 0 || area > kMaxArea) {
@@ -100,9 +99,8 @@ void InputGeometry::addTriangles(std::span<const glm::vec3> vertices,
         if (walkable) {
             // The build reads a triangle's upper side from its winding; a floor wound the other way
             // would silently vanish, so turn it over here.
-            const glm::vec3 n =
-                glm::cross(vertices[indices[t + 1]] - vertices[indices[t]],
-                           vertices[indices[t + 2]] - vertices[indices[t]]);
+            const glm::vec3 n = glm::cross(vertices[indices[t + 1]] - vertices[indices[t]],
+                                           vertices[indices[t + 2]] - vertices[indices[t]]);
             if (n.y < 0.f) std::swap(a, b);
         }
         indices_.insert(indices_.end(), {a, b, c});
@@ -110,8 +108,8 @@ void InputGeometry::addTriangles(std::span<const glm::vec3> vertices,
     }
 }
 
-void InputGeometry::addBox(glm::vec3 center, glm::vec3 halfExtents, glm::quat rotation,
-                           bool walkableTop, AreaId area) {
+void InputGeometry::addBox(glm::vec3 center, glm::vec3 halfExtents, glm::quat rotation, bool walkableTop,
+                           AreaId area) {
     assert(area != 0 && area <= kMaxArea);
     if (area == 0 || area > kMaxArea) area = kGroundArea;
     const glm::vec3 axes[3] = {rotation * glm::vec3(halfExtents.x, 0, 0),
@@ -128,9 +126,12 @@ void InputGeometry::addBox(glm::vec3 center, glm::vec3 halfExtents, glm::quat ro
 
     // Each face as four corner indices going round it; wound so its normal points outwards.
     static constexpr std::array<std::array<int, 4>, 6> kFaces = {{
-        {0, 2, 6, 4}, {1, 5, 7, 3},  // -x, +x
-        {0, 4, 5, 1}, {2, 3, 7, 6},  // -y, +y
-        {0, 1, 3, 2}, {4, 6, 7, 5},  // -z, +z
+        {0, 2, 6, 4},
+        {1, 5, 7, 3},  // -x, +x
+        {0, 4, 5, 1},
+        {2, 3, 7, 6},  // -y, +y
+        {0, 1, 3, 2},
+        {4, 6, 7, 5},  // -z, +z
     }};
     for (const auto& f : kFaces) {
         glm::vec3 faceCenter(0.f);
@@ -237,9 +238,9 @@ std::unique_ptr<NavMesh> NavMesh::build(const InputGeometry& geometry, const Bui
     rcContext ctx(false);
     BuildScratch b;
 
-    const std::vector<float>& verts = geometry.vertexData();
-    const std::vector<int>& tris = geometry.indexData();
-    std::vector<unsigned char> areas(geometry.triangleAreas().begin(), geometry.triangleAreas().end());
+    const std::vector<float>& verts = geometry.vertices_;
+    const std::vector<int>& tris = geometry.indices_;
+    std::vector<unsigned char> areas(geometry.triangleAreas_.begin(), geometry.triangleAreas_.end());
     const int nv = static_cast<int>(verts.size() / 3);
     const int nt = static_cast<int>(areas.size());
     rcClearUnwalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt, areas.data());
@@ -247,10 +248,16 @@ std::unique_ptr<NavMesh> NavMesh::build(const InputGeometry& geometry, const Bui
     // An obstacle face lying wholly below every floor (the underside of the ground slab) can be
     // no agent's ceiling or step, and rasterizing it doubles the work on a big arena floor.
     float lowestFloor = std::numeric_limits<float>::max();
-    auto vy = [&](int t, int k) { return verts[static_cast<std::size_t>(tris[static_cast<std::size_t>(t * 3 + k)]) * 3 + 1]; };
+    auto vy = [&](int t, int k) {
+        return verts[static_cast<std::size_t>(tris[static_cast<std::size_t>(t * 3 + k)]) * 3 + 1];
+    };
     for (int t = 0; t < nt; ++t)
         if (areas[static_cast<std::size_t>(t)] != RC_NULL_AREA)
             lowestFloor = std::min({lowestFloor, vy(t, 0), vy(t, 1), vy(t, 2)});
+    if (lowestFloor == std::numeric_limits<float>::max()) {
+        fail(error, "no walkable surface");
+        return nullptr;
+    }
     const float irrelevantBelow = lowestFloor - s.agentMaxClimb - s.cellHeight;
     std::vector<int> keptTris;
     std::vector<unsigned char> keptAreas;
@@ -265,7 +272,8 @@ std::unique_ptr<NavMesh> NavMesh::build(const InputGeometry& geometry, const Bui
     }
 
     b.solid = rcAllocHeightfield();
-    if (!b.solid || !rcCreateHeightfield(&ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    if (!b.solid ||
+        !rcCreateHeightfield(&ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         fail(error, "out of memory (heightfield)");
         return nullptr;
     }
@@ -290,7 +298,7 @@ std::unique_ptr<NavMesh> NavMesh::build(const InputGeometry& geometry, const Bui
     // sealed walkable pocket that nearest-point queries snap into. Clear each box's inside; a walkable
     // box keeps the band near its top.
     const float margin = std::max(s.agentMaxClimb, 2.f * s.cellHeight);
-    for (const InputGeometry::SolidVolume& v : geometry.solids()) {
+    for (const InputGeometry::SolidVolume& v : geometry.solids_) {
         const float hmin = v.bottom - margin;
         const float hmax = v.walkableTop ? v.top - margin : v.top + s.cellHeight;
         if (hmax <= hmin || v.footprint.size() < 3) continue;
@@ -314,9 +322,6 @@ std::unique_ptr<NavMesh> NavMesh::build(const InputGeometry& geometry, const Bui
         case Partition::Monotone:
             regionsOk = rcBuildRegionsMonotone(&ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
             break;
-        case Partition::Layers:
-            regionsOk = rcBuildLayerRegions(&ctx, *b.chf, 0, cfg.minRegionArea);
-            break;
     }
     if (!regionsOk) {
         fail(error, "region building failed");
@@ -324,7 +329,8 @@ std::unique_ptr<NavMesh> NavMesh::build(const InputGeometry& geometry, const Bui
     }
 
     b.contours = rcAllocContourSet();
-    if (!b.contours || !rcBuildContours(&ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours)) {
+    if (!b.contours ||
+        !rcBuildContours(&ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours)) {
         fail(error, "contour building failed");
         return nullptr;
     }
@@ -338,8 +344,8 @@ std::unique_ptr<NavMesh> NavMesh::build(const InputGeometry& geometry, const Bui
         return nullptr;
     }
     b.dmesh = rcAllocPolyMeshDetail();
-    if (!b.dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *b.dmesh)) {
+    if (!b.dmesh || !rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, cfg.detailSampleDist,
+                                           cfg.detailSampleMaxError, *b.dmesh)) {
         fail(error, "detail mesh building failed");
         return nullptr;
     }
@@ -426,20 +432,20 @@ bool NavMesh::findPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>& c
     if (endRef == 0) return false;
 
     int npolys = 0;
-    const dtStatus st = m.query->findPath(startRef, endRef, &s.x, &e.x, &m.filter, m.pathPolys.data(), &npolys,
-                                          kMaxPathPolys);
+    const dtStatus st = m.query->findPath(startRef, endRef, &s.x, &e.x, &m.filter, m.pathPolys.data(),
+                                          &npolys, kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return false;
     const bool isPartial = m.pathPolys[static_cast<std::size_t>(npolys - 1)] != endRef;
     if (isPartial) {
         glm::vec3 closest = e;
-        if (dtStatusFailed(m.query->closestPointOnPoly(m.pathPolys[static_cast<std::size_t>(npolys - 1)], &e.x,
-                                                       &closest.x, nullptr)))
+        if (dtStatusFailed(m.query->closestPointOnPoly(m.pathPolys[static_cast<std::size_t>(npolys - 1)],
+                                                       &e.x, &closest.x, nullptr)))
             return false;
         e = closest;
     }
     int ncorners = 0;
-    if (dtStatusFailed(m.query->findStraightPath(&s.x, &e.x, m.pathPolys.data(), npolys, m.straight.data(), nullptr,
-                                                 nullptr, &ncorners, kMaxCorners, 0)) ||
+    if (dtStatusFailed(m.query->findStraightPath(&s.x, &e.x, m.pathPolys.data(), npolys, m.straight.data(),
+                                                 nullptr, nullptr, &ncorners, kMaxCorners, 0)) ||
         ncorners == 0)
         return false;
     corners.resize(static_cast<std::size_t>(ncorners));
@@ -482,6 +488,8 @@ float NavMesh::areaCost(AreaId area) const {
     return area <= kMaxArea ? impl_->filter.getAreaCost(area) : 0.f;
 }
 
-int NavMesh::polygonCount() const { return impl_->polygonCount; }
+int NavMesh::polygonCount() const {
+    return impl_->polygonCount;
+}
 
 }  // namespace eng::nav

@@ -24,11 +24,10 @@ inline constexpr AreaId kMaxArea = 63;
 
 // How the walkable area is cut into polygons. On a 100 x 100 arena with crates, monotone builds
 // in about half the time of watershed, but its long thin polygons mislead the path search: its
-// paths came out 11% longer on average (up to 3x) against 0.2% for watershed.
+// paths came out 11% longer on average (up to 3x), against under 1% for watershed.
 enum class Partition {
     Watershed,
     Monotone,
-    Layers,
 };
 
 // The defaults build a 100 x 100 arena in about 25 ms with paths within 1% of a 0.2-cell build.
@@ -36,7 +35,7 @@ struct BuildSettings {
     float cellSize = 0.4f;       // horizontal voxel size; obstacles grow by radius rounded up to it
     float cellHeight = 0.2f;     // vertical voxel size
     float agentHeight = 2.0f;    // clearance the largest agent needs
-    float agentRadius = 0.6f;    // walls and obstacles are shrunk away by this much
+    float agentRadius = 0.6f;    // the walkable area keeps this far from walls and drops
     float agentMaxClimb = 0.4f;  // steps up to this height are walkable
     float agentMaxSlope = 45.f;  // degrees
     Partition partition = Partition::Watershed;
@@ -50,10 +49,10 @@ struct Bounds {
 };
 
 // World-space triangles fed to the build. Walkable triangles are floors (whichever way they wind,
-// their upper side is the floor); obstacle triangles only block. Boxes are solid: nothing under or
-// inside them is walkable, and an obstacle box's top never becomes a walkable island.
+// their upper side is the floor); obstacle triangles only block. Boxes are solid: no floor inside a
+// box's footprint, from its bottom up, is walkable, and an obstacle box's top never is either.
 class InputGeometry {
-public:
+  public:
     void addTriangles(std::span<const glm::vec3> vertices, std::span<const std::uint32_t> indices,
                       bool walkable, AreaId area = kGroundArea);
     // A ground slab: walkableTop = true (its top gets `area`); a wall or crate: false.
@@ -66,20 +65,15 @@ public:
     int triangleCount() const { return static_cast<int>(triangleAreas_.size()); }
     Bounds bounds() const;
 
-    // Raw arrays for the builder: xyz per vertex, three indices and one area per triangle.
-    const std::vector<float>& vertexData() const { return vertices_; }
-    const std::vector<int>& indexData() const { return indices_; }
-    const std::vector<AreaId>& triangleAreas() const { return triangleAreas_; }
-
+  private:
+    friend class NavMesh;
     struct SolidVolume {
-        std::vector<glm::vec3> footprint;  // convex, XZ plane (y unused)
+        std::vector<glm::vec3> footprint;  // convex, in the XZ plane
         float bottom = 0.f;
         float top = 0.f;
         bool walkableTop = false;
     };
-    const std::vector<SolidVolume>& solids() const { return solids_; }
-
-private:
+    // xyz per vertex; three indices and one area per triangle.
     std::vector<float> vertices_;
     std::vector<int> indices_;
     std::vector<AreaId> triangleAreas_;
@@ -87,7 +81,7 @@ private:
 };
 
 class NavMesh {
-public:
+  public:
     // nullptr and a reason in *error when nothing walkable comes out (empty geometry, bad settings).
     static std::unique_ptr<NavMesh> build(const InputGeometry& geometry, const BuildSettings& settings,
                                           std::string* error = nullptr);
@@ -115,10 +109,12 @@ public:
     int polygonCount() const;
     const BuildSettings& settings() const { return settings_; }
 
+    // The Detour objects, for this module's own code (engine/nav/nav_mesh_impl.h). Queries share
+    // one search state: a NavMesh and its AgentSystems belong to one thread.
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-private:
+  private:
     NavMesh(std::unique_ptr<Impl> impl, const BuildSettings& settings);
 
     std::unique_ptr<Impl> impl_;

@@ -41,7 +41,9 @@ void AdNetworkSim::setSettings(const AdSimSettings& settings) {
     settings_.initDelay = std::max(settings.initDelay, 0.f);
 }
 
-World* AdNetworkSim::world() const { return world_ ? world_ : World::current(); }
+World* AdNetworkSim::world() const {
+    return world_ ? world_ : World::current();
+}
 
 double AdNetworkSim::now() const {
     World* w = world();
@@ -79,7 +81,8 @@ std::optional<ShowingAd> AdNetworkSim::currentlyShowing() const {
     return ShowingAd{s.kind, s.unitId, remaining, s.rewarded};
 }
 
-bool AdNetworkSim::beginShow(const void* owner, AdKind kind, std::string unitId, bool rewarded, ShowHooks hooks) {
+bool AdNetworkSim::beginShow(const void* owner, AdKind kind, std::string unitId, bool rewarded,
+                             ShowHooks hooks) {
     if (showing_) return false;
     auto s = std::make_shared<Show>();
     s->owner = owner;
@@ -141,7 +144,8 @@ void AdNetworkSim::onUpdate(World& world) {
     world_ = &world;
     const double t = now() + kTimeSlack;
     // Take the due callbacks out first: the ones they post wait for a later update.
-    auto split = std::stable_partition(queue_.begin(), queue_.end(), [t](const Pending& p) { return p.due > t; });
+    auto split =
+        std::stable_partition(queue_.begin(), queue_.end(), [t](const Pending& p) { return p.due > t; });
     std::vector<Pending> due(std::make_move_iterator(split), std::make_move_iterator(queue_.end()));
     queue_.erase(split, queue_.end());
     std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {

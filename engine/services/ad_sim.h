@@ -21,11 +21,13 @@ namespace eng {
 
 enum class RewardChoice { WatchToEnd, CloseEarly };
 inline constexpr std::string_view kRewardChoiceNames[] = {"WatchToEnd", "CloseEarly"};
-constexpr std::span<const std::string_view> enumNames(RewardChoice) { return kRewardChoiceNames; }
+constexpr std::span<const std::string_view> enumNames(RewardChoice) {
+    return kRewardChoiceNames;
+}
 
 struct AdSimSettings {
-    float fillRate = 1.f;      // 0..1: the chance that a load succeeds
-    float latency = 0.5f;      // real seconds from load() to its loaded or failed callback
+    float fillRate = 1.f;  // 0..1: the chance that a load succeeds
+    float latency = 0.5f;  // real seconds from load() to its loaded or failed callback
     RewardChoice rewardedChoice = RewardChoice::WatchToEnd;
     float showDuration = 1.f;  // real seconds a full-screen ad stays up (a player closing early: half)
     bool autoClose = true;     // false: it stays up until closeCurrent() (the desktop's close button)
@@ -36,7 +38,9 @@ struct AdSimSettings {
 
 enum class AdKind { Banner, Interstitial, Rewarded, Video };
 inline constexpr std::string_view kAdKindNames[] = {"Banner", "Interstitial", "Rewarded", "Video"};
-constexpr std::span<const std::string_view> enumNames(AdKind) { return kAdKindNames; }
+constexpr std::span<const std::string_view> enumNames(AdKind) {
+    return kAdKindNames;
+}
 
 enum class AdErrorCode { NoFill, NoConnection, NotReady, AlreadyShowing };
 struct AdError {
@@ -47,9 +51,9 @@ struct AdError {
 // The full-screen ad on screen, for the overlay.
 struct ShowingAd {
     AdKind kind = AdKind::Interstitial;
-    std::string unitId;      // a placement id on the secondary network
-    float remaining = 0.f;   // real seconds until the ad has played to its end
-    bool rewarded = false;   // whether watching to the end earns a reward (skipToReward applies)
+    std::string unitId;     // a placement id on the secondary network
+    float remaining = 0.f;  // real seconds until the ad has played to its end
+    bool rewarded = false;  // whether watching to the end earns a reward (skipToReward applies)
 };
 
 enum class AdAction { Create, Load, Show, Hide, Destroy };
@@ -61,7 +65,7 @@ struct AdRequest {
 };
 
 class AdNetworkSim : public System {
-public:
+  public:
     ~AdNetworkSim() override;
     AdNetworkSim(const AdNetworkSim&) = delete;
     AdNetworkSim& operator=(const AdNetworkSim&) = delete;
@@ -83,7 +87,7 @@ public:
     void onInput(World& world) override { world_ = &world; }
     void onUpdate(World& world) override;
 
-protected:
+  protected:
     // Without a seed of its own, fill draws come from the world's Random (the run's seed).
     AdNetworkSim(AdSimSettings settings, std::optional<std::uint64_t> seed);
 
@@ -105,7 +109,7 @@ protected:
     // The ad went away (destroyed): off the screen, and none of its callbacks run any more.
     void cancelShow(const void* owner);
 
-private:
+  private:
     struct Show;
     struct Pending {
         double due;

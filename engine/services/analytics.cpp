@@ -38,7 +38,9 @@ std::string dump(const nlohmann::json& j) {
 
 }  // namespace
 
-Analytics::~Analytics() { closeFile(); }
+Analytics::~Analytics() {
+    closeFile();
+}
 
 void Analytics::addProgressionEvent(ProgressionStatus status, std::string text) {
     AnalyticsEvent e;
@@ -95,7 +97,9 @@ void Analytics::closeFile() {
     file_ = nullptr;
 }
 
-std::string Analytics::toJsonLine(const AnalyticsEvent& event) { return dump(toObject(event)); }
+std::string Analytics::toJsonLine(const AnalyticsEvent& event) {
+    return dump(toObject(event));
+}
 
 std::string Analytics::toJson() const {
     nlohmann::json arr = nlohmann::json::array();

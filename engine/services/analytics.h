@@ -17,7 +17,9 @@ namespace eng {
 
 enum class ProgressionStatus { Start, Complete, Fail };
 inline constexpr std::string_view kProgressionStatusNames[] = {"Start", "Complete", "Fail"};
-constexpr std::span<const std::string_view> enumNames(ProgressionStatus) { return kProgressionStatusNames; }
+constexpr std::span<const std::string_view> enumNames(ProgressionStatus) {
+    return kProgressionStatusNames;
+}
 
 struct AnalyticsEvent {
     enum class Kind { Progression, Design, Custom };
@@ -29,7 +31,7 @@ struct AnalyticsEvent {
 };
 
 class Analytics final : public System {
-public:
+  public:
     Analytics() = default;
     ~Analytics() override;
     Analytics(const Analytics&) = delete;
@@ -60,7 +62,7 @@ public:
     // Every event in memory as one JSON array, for reports.
     std::string toJson() const;
 
-private:
+  private:
     void record(AnalyticsEvent event);
 
     std::vector<AnalyticsEvent> events_;

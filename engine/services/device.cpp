@@ -44,7 +44,11 @@ bool Device::openUrl(std::string_view url) {
     return false;
 }
 
-void Device::setLogEnabled(bool on) { log::setConsoleEnabled(on); }
-bool Device::logEnabled() const { return log::consoleEnabled(); }
+void Device::setLogEnabled(bool on) {
+    log::setConsoleEnabled(on);
+}
+bool Device::logEnabled() const {
+    return log::consoleEnabled();
+}
 
 }  // namespace eng

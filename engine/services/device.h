@@ -15,11 +15,14 @@
 namespace eng {
 
 enum class Reachability { NotReachable, ViaCarrierData, ViaLocalNetwork };
-inline constexpr std::string_view kReachabilityNames[] = {"NotReachable", "ViaCarrierData", "ViaLocalNetwork"};
-constexpr std::span<const std::string_view> enumNames(Reachability) { return kReachabilityNames; }
+inline constexpr std::string_view kReachabilityNames[] = {"NotReachable", "ViaCarrierData",
+                                                          "ViaLocalNetwork"};
+constexpr std::span<const std::string_view> enumNames(Reachability) {
+    return kReachabilityNames;
+}
 
 class Device final : public System {
-public:
+  public:
     struct Settings {
         std::string packageIdentifier = "com.studio.tankgame";
         bool developmentBuild = false;
@@ -60,7 +63,7 @@ public:
 
     void onInput(World& world) override { world_ = &world; }
 
-private:
+  private:
     Settings settings_;
     UrlOpener opener_;
     std::vector<double> vibrations_;

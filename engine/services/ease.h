@@ -10,6 +10,8 @@
 
 namespace eng {
 
+// One family a line.
+// clang-format off
 enum class Ease : std::uint8_t {
     Linear,
     InQuad, OutQuad, InOutQuad,
@@ -35,9 +37,12 @@ inline constexpr std::array<std::string_view, 28> kEaseNames = {
     "InElastic", "OutElastic", "InOutElastic",
     "InBounce", "OutBounce", "InOutBounce",
 };
+// clang-format on
 static_assert(kEaseNames.size() == static_cast<std::size_t>(Ease::InOutBounce) + 1);
 
-constexpr std::span<const std::string_view> enumNames(Ease) { return kEaseNames; }
+constexpr std::span<const std::string_view> enumNames(Ease) {
+    return kEaseNames;
+}
 
 float evaluate(Ease ease, float t);
 

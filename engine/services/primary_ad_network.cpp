@@ -31,7 +31,8 @@ bool AdUnit::usable(std::string_view what) const {
         return false;
     }
     if (!network_) {
-        log::warn("ads: " + std::string(what) + " on " + describe(*this) + " ignored: the ad network is gone");
+        log::warn("ads: " + std::string(what) + " on " + describe(*this) +
+                  " ignored: the ad network is gone");
         return false;
     }
     return true;
@@ -87,7 +88,8 @@ std::shared_ptr<T> PrimaryAdNetwork::adopt(T* raw) {
     return ad;
 }
 
-std::shared_ptr<BannerView> PrimaryAdNetwork::createBanner(std::string unitId, AdSize size, AdPosition position) {
+std::shared_ptr<BannerView> PrimaryAdNetwork::createBanner(std::string unitId, AdSize size,
+                                                           AdPosition position) {
     return adopt(new BannerView(this, std::move(unitId), size, position));
 }
 
@@ -131,7 +133,9 @@ void PrimaryAdNetwork::destroyAd(AdUnit& ad) {
     cancelShow(&ad);
 }
 
-void PrimaryAdNetwork::forget(AdUnit& ad) { cancelShow(&ad); }
+void PrimaryAdNetwork::forget(AdUnit& ad) {
+    cancelShow(&ad);
+}
 
 void PrimaryAdNetwork::setBannerShown(BannerView& banner, bool shown) {
     record(shown ? AdAction::Show : AdAction::Hide, AdKind::Banner, banner.unitId());
@@ -165,7 +169,9 @@ void PrimaryAdNetwork::showRewarded(RewardedAd& ad) {
     record(AdAction::Show, AdKind::Rewarded, ad.unitId());
     std::weak_ptr<RewardedAd> weak = std::static_pointer_cast<RewardedAd>(ad.shared_from_this());
     auto failToShow = [&](AdErrorCode code, std::string message) {
-        post(0, [weak, error = AdError{code, std::move(message)}] { fire(weak, &RewardedAd::onFailedToShow, error); });
+        post(0, [weak, error = AdError{code, std::move(message)}] {
+            fire(weak, &RewardedAd::onFailedToShow, error);
+        });
     };
     if (!ad.loaded_) {
         failToShow(AdErrorCode::NotReady, describe(ad) + " is not loaded");

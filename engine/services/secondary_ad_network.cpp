@@ -56,7 +56,8 @@ void SecondaryAdNetwork::show(std::string placementId) {
     hooks.closed = [this, placementId](bool rewardGiven) {
         if (listener_) listener_->onFinish(placementId, rewardGiven ? Result::Finished : Result::Skipped);
     };
-    if (!beginShow(this, AdKind::Video, placementId, true, std::move(hooks))) return fail("was shown while another ad is up");
+    if (!beginShow(this, AdKind::Video, placementId, true, std::move(hooks)))
+        return fail("was shown while another ad is up");
     ready_.erase(ready_.find(placementId));
 }
 

@@ -7,7 +7,8 @@ namespace {
 constexpr double kTimeSlack = 1e-6;  // float frame steps summed in double land a hair short
 }
 
-TweenId Tweens::moveTo(GameObject& object, vec3 target, float duration, Ease ease, std::function<void()> onComplete) {
+TweenId Tweens::moveTo(GameObject& object, vec3 target, float duration, Ease ease,
+                       std::function<void()> onComplete) {
     assert(!object.isPrototype() && "tweens move scene objects, not templates");
     Tween t;
     t.id = nextId_++;

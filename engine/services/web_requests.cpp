@@ -50,15 +50,25 @@ void finish(detail::WebRequestState& s, WebRequests::Result r) {
 
 }  // namespace
 
-bool WebRequest::done() const { return !state_ || state_->done; }
-bool WebRequest::succeeded() const { return state_ && state_->done && state_->ok; }
-int WebRequest::status() const { return state_ ? state_->status : 0; }
-const std::string& WebRequest::text() const { return state_ ? state_->text : emptyString(); }
+bool WebRequest::done() const {
+    return !state_ || state_->done;
+}
+bool WebRequest::succeeded() const {
+    return state_ && state_->done && state_->ok;
+}
+int WebRequest::status() const {
+    return state_ ? state_->status : 0;
+}
+const std::string& WebRequest::text() const {
+    return state_ ? state_->text : emptyString();
+}
 const std::string& WebRequest::error() const {
     static const std::string noRequest = "no request";
     return state_ ? state_->error : noRequest;
 }
-const std::string& WebRequest::url() const { return state_ ? state_->url : emptyString(); }
+const std::string& WebRequest::url() const {
+    return state_ ? state_->url : emptyString();
+}
 
 WebRequests::~WebRequests() {
     // Handles may outlive the service; they end failed rather than waiting forever.

@@ -11,14 +11,17 @@ bool Button::isInteractable() const {
 
 ButtonState Button::visualState() const {
     if (!isInteractable()) return ButtonState::Disabled;
-    return pressTouch_ >= 0 && pressOver_ ? ButtonState::Pressed : ButtonState::Normal;
+    return live_.pressTouch >= 0 && live_.pressOver ? ButtonState::Pressed : ButtonState::Normal;
 }
 
 Color Button::tintColor() const {
     switch (visualState()) {
-        case ButtonState::Pressed: return colors.pressedColor;
-        case ButtonState::Disabled: return colors.disabledColor;
-        case ButtonState::Normal: break;
+        case ButtonState::Pressed:
+            return colors.pressedColor;
+        case ButtonState::Disabled:
+            return colors.disabledColor;
+        case ButtonState::Normal:
+            break;
     }
     return colors.normalColor;
 }
@@ -28,25 +31,25 @@ bool Button::isOver(const PointerEventData& e) const {
 }
 
 void Button::pointerDown(const PointerEventData& e) {
-    if (pressTouch_ >= 0 || !isInteractable()) return;
-    pressTouch_ = e.touchId;
-    pressOver_ = true;
+    if (live_.pressTouch >= 0 || !isInteractable()) return;
+    live_.pressTouch = e.touchId;
+    live_.pressOver = true;
 }
 
 void Button::pointerMove(const PointerEventData& e) {
-    if (e.touchId == pressTouch_) pressOver_ = isOver(e);
+    if (e.touchId == live_.pressTouch) live_.pressOver = isOver(e);
 }
 
 void Button::pointerUp(const PointerEventData& e) {
-    if (e.touchId != pressTouch_) return;
-    pressTouch_ = -1;
-    pressOver_ = false;
-    releasedTouch_ = e.touchId;  // the event system follows with the click when it counts
+    if (e.touchId != live_.pressTouch) return;
+    live_.pressTouch = -1;
+    live_.pressOver = false;
+    live_.releasedTouch = e.touchId;  // the event system follows with the click when it counts
 }
 
 void Button::pointerClick(const PointerEventData& e) {
-    bool armed = e.touchId == releasedTouch_;
-    releasedTouch_ = -1;
+    bool armed = e.touchId == live_.releasedTouch;
+    live_.releasedTouch = -1;
     if (armed && isInteractable()) onClick.invoke();
 }
 

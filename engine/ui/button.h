@@ -1,7 +1,6 @@
-// A push button. A click is a press and a release of the same touch on the same button while it is
-// interactable (its flag, its object shown and no canvas group above switching interaction off);
-// a release elsewhere, or a drag that a scroll view takes over, clicks nothing. The button plays no
-// sound and changes no colour itself: the renderer tints targetGraphic by visualState().
+// A push button: a click is a press and a release of the same touch on the same button while it is
+// interactable. It plays no sound and changes no colour itself: the renderer tints targetGraphic by
+// visualState().
 #pragma once
 
 #include <span>
@@ -27,9 +26,11 @@ struct ColorBlock {
 
 enum class ButtonState { Normal, Pressed, Disabled };
 
+// Interactable: its flag set, its object shown and no canvas group above switching interaction off.
+// A release elsewhere, or a drag that a scroll view takes over, clicks nothing.
 class Button final : public Component, public PointerHandler {
     ENG_COMPONENT(Button)
-public:
+  public:
     bool interactable = true;
     Ref<Image> targetGraphic;
     ColorBlock colors;
@@ -58,13 +59,16 @@ public:
     void pointerMove(const PointerEventData& e) override;
     void pointerUp(const PointerEventData& e) override;
     void pointerClick(const PointerEventData& e) override;
-    void onDisable() override { pressTouch_ = releasedTouch_ = -1; }
+    void onDisable() override { live_.reset(); }
 
-private:
+  private:
     bool isOver(const PointerEventData& e) const;
-    int pressTouch_ = -1;     // the touch that pressed it while interactable, or -1
-    int releasedTouch_ = -1;  // that touch, just released
-    bool pressOver_ = false;
+    struct Live {
+        int pressTouch = -1;     // the touch that pressed it while interactable, or -1
+        int releasedTouch = -1;  // that touch, just released
+        bool pressOver = false;
+    };
+    Transient<Live> live_;
 };
 
 }  // namespace eng

@@ -50,13 +50,20 @@ std::vector<Canvas*> Canvas::rootCanvases(const World& world) {
     std::vector<Canvas*> out;
     for (Canvas* c : enabledCanvases())
         if (&c->world() == &world && c->isActiveAndEnabled() && c->isRoot()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 
-void Canvas::onEnable() { enabledCanvases().push_back(this); }
-void Canvas::onDisable() { std::erase(enabledCanvases(), this); }
-Canvas::~Canvas() { std::erase(enabledCanvases(), this); }
+void Canvas::onEnable() {
+    enabledCanvases().push_back(this);
+}
+void Canvas::onDisable() {
+    std::erase(enabledCanvases(), this);
+}
+Canvas::~Canvas() {
+    std::erase(enabledCanvases(), this);
+}
 
 float CanvasGroup::alphaOf(const GameObject& object) {
     float a = 1.f;

@@ -1,7 +1,6 @@
-// Canvases and canvas groups. A Canvas on an object makes it the root of a UI tree: a screen-space
-// canvas covers the screen and scales its reference resolution to it; a world-space canvas (a health
-// bar over a tank) lays out in its own units, placed in the world by its Transform, and takes no
-// touches. A CanvasGroup applies its alpha, interactable and blocksRaycasts to its whole subtree.
+// Canvases and canvas groups. A Canvas makes its object the root of a UI tree, screen space (scaled
+// from its reference resolution to the screen, takes touches) or world space (its own units, placed
+// by its Transform, no touches); a CanvasGroup applies alpha, interactable, blocksRaycasts below it.
 #pragma once
 
 #include <span>
@@ -17,11 +16,13 @@ class World;
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 inline constexpr std::string_view kRenderModeNames[] = {"ScreenSpaceOverlay", "WorldSpace"};
-constexpr std::span<const std::string_view> enumNames(RenderMode) { return kRenderModeNames; }
+constexpr std::span<const std::string_view> enumNames(RenderMode) {
+    return kRenderModeNames;
+}
 
 class Canvas final : public Component {
     ENG_COMPONENT(Canvas)
-public:
+  public:
     vec2 referenceResolution{1920.f, 1080.f};
     float matchWidthOrHeight = 0.5f;  // 0: scale with the width, 1: with the height, log-lerped between
     int sortingOrder = 0;             // higher draws over lower and takes touches first
@@ -55,7 +56,7 @@ public:
 
 class CanvasGroup final : public Component {
     ENG_COMPONENT(CanvasGroup)
-public:
+  public:
     float alpha = 1.f;
     bool interactable = true;
     bool blocksRaycasts = true;

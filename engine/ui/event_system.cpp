@@ -23,7 +23,8 @@ bool groupLetsThrough(const GameObject& o) {
 // Reverse drawing order: later children first, then the object itself.
 GameObject* hitIn(GameObject& o, vec2 p) {
     if (!o.activeInHierarchy() || groupLetsThrough(o)) return nullptr;
-    if (const RectMask* m = o.getComponent<RectMask>(); m && m->enabled() && !rectOf(o).contains(p)) return nullptr;
+    if (const RectMask* m = o.getComponent<RectMask>(); m && m->enabled() && !rectOf(o).contains(p))
+        return nullptr;
     const auto& kids = o.transform().children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
         if (GameObject* hit = hitIn((*it)->gameObject(), p)) return hit;
@@ -41,8 +42,12 @@ GameObject* handlerAtOrAbove(GameObject* o, Pred pred) {
     return nullptr;
 }
 
-bool takesPress(const PointerHandler& h) { return h.takesPress(); }
-bool takesDrag(const PointerHandler& h) { return h.takesDrag(); }
+bool takesPress(const PointerHandler& h) {
+    return h.takesPress();
+}
+bool takesDrag(const PointerHandler& h) {
+    return h.takesDrag();
+}
 
 // Calls every shown handler of one kind on the object. Handlers may hide or destroy things; the
 // list is taken first and each one is checked again right before its call.
@@ -63,7 +68,8 @@ GameObject* EventSystem::hitTest(vec2 screenPosition) const {
     std::vector<Canvas*> canvases = Canvas::rootCanvases(*world_);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas& c = **it;
-        if (c.renderMode != RenderMode::ScreenSpaceOverlay || !CanvasGroup::blocksRaycastsAt(c.gameObject())) continue;
+        if (c.renderMode != RenderMode::ScreenSpaceOverlay || !CanvasGroup::blocksRaycastsAt(c.gameObject()))
+            continue;
         if (GameObject* hit = hitIn(c.gameObject(), screenPosition)) return hit;
     }
     return nullptr;
@@ -104,7 +110,8 @@ void EventSystem::onInput(World& world) {
             case TouchPhase::Moved:
                 if (p) move(*p, t);
                 break;
-            case TouchPhase::Stationary: break;
+            case TouchPhase::Stationary:
+                break;
             case TouchPhase::Ended:
             case TouchPhase::Canceled:
                 if (p) end(*p, t.position, t.phase == TouchPhase::Canceled);
@@ -142,7 +149,8 @@ void EventSystem::move(Pointer& p, const Touch& t) {
     if (!p.dragging) {
         bool atOnce = false;
         if (dragTarget == p.press.get())
-            deliver(dragTarget, takesDrag, [&atOnce](PointerHandler& h) { atOnce = atOnce || h.dragsAtOnce(); });
+            deliver(dragTarget, takesDrag,
+                    [&atOnce](PointerHandler& h) { atOnce = atOnce || h.dragsAtOnce(); });
         if (!atOnce && glm::length(t.position - p.pressPosition) < dragThreshold) return;
         p.dragging = true;
         if (GameObject* press = p.press.get(); press && press != dragTarget) {
@@ -165,8 +173,7 @@ void EventSystem::end(Pointer& p, vec2 position, bool canceled) {
         if (!canceled && handlerAtOrAbove(over, takesPress) == press)
             deliver(press, takesPress, [&e](PointerHandler& h) { h.pointerClick(e); });
     }
-    if (p.dragging)
-        deliver(p.drag.get(), takesDrag, [&e](PointerHandler& h) { h.endDrag(e); });
+    if (p.dragging) deliver(p.drag.get(), takesDrag, [&e](PointerHandler& h) { h.endDrag(e); });
 }
 
 }  // namespace eng

@@ -1,11 +1,6 @@
-// The UI event system. It routes touches in onInput (step 3), right after the touch-input service
-// has sampled, so clicks and presses of a frame are delivered before any update() of that frame.
-// A touch that begins goes to the topmost element under it that takes touches: screen-space canvases
-// from the highest sortingOrder down; within a canvas children over their parent and later siblings
-// over earlier ones. Its press goes to the nearest press handler at or above that element (a Button,
-// PointerEvents, VirtualJoystick...), and its drag to the nearest drag handler (a ScrollRect); once
-// a drag that another object handles moves past dragThreshold, the press is released unclicked.
-// After routing, every shown VirtualJoystick mirrors its stick state onto its knob.
+// The UI event system: it routes touches in onInput, right after the touch-input service has
+// sampled, so presses and clicks of a frame are delivered before any update() of that frame, and then
+// mirrors every shown VirtualJoystick's stick state onto its knob.
 #pragma once
 
 #include <vector>
@@ -20,8 +15,13 @@ class GameObject;
 class TouchInput;
 struct Touch;
 
+// A touch that begins goes to the topmost element under it that takes touches: screen-space canvases
+// from the highest sortingOrder down; within a canvas children over their parent and later siblings
+// over earlier ones. Its press goes to the nearest press handler at or above that element (Button,
+// PointerEvents, VirtualJoystick...), its drag to the nearest drag handler (ScrollRect); once a drag
+// that another object handles moves past dragThreshold, the press is released without a click.
 class EventSystem final : public System {
-public:
+  public:
     // Serves the world it is added to: the given one, or the newest live world; each frame it serves
     // the world whose frame calls it.
     EventSystem() : world_(World::current()) {}
@@ -40,7 +40,7 @@ public:
 
     void onInput(World& world) override;
 
-private:
+  private:
     struct Pointer {
         int id = 0;
         vec2 pressPosition{0.f};

@@ -1,8 +1,6 @@
-// Drawable UI elements: Image (a sprite, tinted, optionally filled) and Text. A Graphic's drawn
-// colour is its colour with alpha multiplied by the element alpha and the alphas of the canvas
-// groups above. A graphic takes touches only while shown, with raycastTarget set, and with no canvas
-// group above that lets touches through; one that does not take them lets the touch reach what is
-// below.
+// Drawable UI elements, Image and Text. The drawn alpha is the colour's times the element alpha times
+// the canvas groups' above; a graphic takes touches only while shown with raycastTarget set and no
+// canvas group above letting touches through, and one that does not lets them reach what is below.
 #pragma once
 
 #include <span>
@@ -15,7 +13,7 @@
 namespace eng {
 
 class Graphic : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Graphic";
 
     Color color;
@@ -37,22 +35,26 @@ public:
     // Shown, raycastTarget set and not let through by a canvas group.
     bool takesTouches() const;
 
-protected:
+  protected:
     Graphic() = default;
     Graphic(const Graphic&) = default;
 };
 
 enum class ImageType { Simple, Filled };
 inline constexpr std::string_view kImageTypeNames[] = {"Simple", "Filled"};
-constexpr std::span<const std::string_view> enumNames(ImageType) { return kImageTypeNames; }
+constexpr std::span<const std::string_view> enumNames(ImageType) {
+    return kImageTypeNames;
+}
 
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 inline constexpr std::string_view kFillMethodNames[] = {"Horizontal", "Vertical", "Radial360"};
-constexpr std::span<const std::string_view> enumNames(FillMethod) { return kFillMethodNames; }
+constexpr std::span<const std::string_view> enumNames(FillMethod) {
+    return kFillMethodNames;
+}
 
 class Image final : public Graphic {
     ENG_COMPONENT(Image)
-public:
+  public:
     AssetRef<Sprite> sprite;  // none: a plain rectangle of the colour
     ImageType imageType = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -79,24 +81,32 @@ public:
     float fillAmount() const { return clamp01(fillAmount_); }
     void setFillAmount(float amount) { fillAmount_ = clamp01(amount); }
 
-private:
+  private:
     static float clamp01(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }
     float fillAmount_ = 1.f;
 };
 
 enum class TextAlignment {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
-inline constexpr std::string_view kTextAlignmentNames[] = {"UpperLeft",   "UpperCenter",  "UpperRight",
-                                                           "MiddleLeft",  "MiddleCenter", "MiddleRight",
-                                                           "LowerLeft",   "LowerCenter",  "LowerRight"};
-constexpr std::span<const std::string_view> enumNames(TextAlignment) { return kTextAlignmentNames; }
+inline constexpr std::string_view kTextAlignmentNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                           "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                           "LowerLeft",  "LowerCenter",  "LowerRight"};
+constexpr std::span<const std::string_view> enumNames(TextAlignment) {
+    return kTextAlignmentNames;
+}
 
 class Text final : public Graphic {
     ENG_COMPONENT(Text)
-public:
+  public:
     std::string text;
     int fontSize = 14;  // in canvas units
     TextAlignment alignment = TextAlignment::UpperLeft;

@@ -3,15 +3,17 @@
 namespace eng {
 
 void PointerEvents::pointerDown(const PointerEventData&) {
-    ++held_;
+    ++live_.held;
     onPointerDown.invoke();
 }
 
 void PointerEvents::pointerUp(const PointerEventData&) {
-    if (held_ > 0) --held_;
+    if (live_.held > 0) --live_.held;
     onPointerUp.invoke();
 }
 
-void PointerEvents::pointerClick(const PointerEventData&) { onPointerClick.invoke(); }
+void PointerEvents::pointerClick(const PointerEventData&) {
+    onPointerClick.invoke();
+}
 
 }  // namespace eng

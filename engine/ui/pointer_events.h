@@ -1,7 +1,6 @@
-// Pointer events as the UI event system delivers them. A component that reacts to touches derives
-// from PointerHandler and says which kinds it takes: a press (down, up, click) goes to the nearest
+// Pointer events as the UI event system delivers them: a press (down, up, click) goes to the nearest
 // object at or above the touched element with a press handler, a drag to the nearest with a drag
-// handler. PointerEvents is the plain one: content binds calls to down, up and click.
+// handler. PointerEvents is the plain handler whose down, up and click calls content binds.
 #pragma once
 
 #include "engine/core/component.h"
@@ -13,14 +12,23 @@ class GameObject;
 
 struct PointerEventData {
     int touchId = 0;
-    vec2 position{0.f};       // screen pixels, origin bottom left
-    vec2 pressPosition{0.f};  // where the touch began
-    vec2 delta{0.f};          // since the previous event of this touch
+    vec2 position{0.f};          // screen pixels, origin bottom left
+    vec2 pressPosition{0.f};     // where the touch began
+    vec2 delta{0.f};             // since the previous event of this touch
     GameObject* over = nullptr;  // the topmost element under the touch now, or null
 };
 
+// Touch state of a control. A copy (instantiate) starts untouched: it was never pressed.
+template <class T>
+struct Transient : T {
+    Transient() = default;
+    Transient(const Transient&) : T() {}
+    Transient& operator=(const Transient&) = default;
+    void reset() { static_cast<T&>(*this) = T(); }
+};
+
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual bool takesPress() const { return false; }
     virtual bool takesDrag() const { return false; }
@@ -39,7 +47,7 @@ public:
 
 class PointerEvents final : public Component, public PointerHandler {
     ENG_COMPONENT(PointerEvents)
-public:
+  public:
     CallList onPointerDown;
     CallList onPointerUp;
     CallList onPointerClick;
@@ -52,16 +60,19 @@ public:
     }
 
     // Touches holding it down now.
-    int heldCount() const { return held_; }
+    int heldCount() const { return live_.held; }
 
     bool takesPress() const override { return true; }
     void pointerDown(const PointerEventData&) override;
     void pointerUp(const PointerEventData&) override;
     void pointerClick(const PointerEventData&) override;
-    void onDisable() override { held_ = 0; }
+    void onDisable() override { live_.reset(); }
 
-private:
-    int held_ = 0;
+  private:
+    struct Live {
+        int held = 0;
+    };
+    Transient<Live> live_;
 };
 
 }  // namespace eng

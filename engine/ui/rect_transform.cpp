@@ -71,11 +71,14 @@ RectLayout layoutOf(const GameObject& object) {
     l.size = anchorHi - anchorLo + rt->sizeDelta;
     l.pivot = rt->pivot;
 
-    c = RectTransform::Cache{true, t.changeStamp(), rt->anchorMin, rt->anchorMax, rt->pivot, rt->sizeDelta, parent, l};
+    c = RectTransform::Cache{true,      t.changeStamp(), rt->anchorMin, rt->anchorMax,
+                             rt->pivot, rt->sizeDelta,   parent,        l};
     return l;
 }
 
-vec2 RectTransform::anchoredPosition() const { return vec2(transform().localPosition()); }
+vec2 RectTransform::anchoredPosition() const {
+    return vec2(transform().localPosition());
+}
 
 void RectTransform::setAnchoredPosition(vec2 p) {
     vec3 local = transform().localPosition();
@@ -88,8 +91,12 @@ void RectTransform::stretchToParent() {
     sizeDelta = vec2(0.f);
 }
 
-Rect RectTransform::rect() const { return layoutOf(gameObject()).rect(); }
-RectLayout RectTransform::layout() const { return layoutOf(gameObject()); }
+Rect RectTransform::rect() const {
+    return layoutOf(gameObject()).rect();
+}
+RectLayout RectTransform::layout() const {
+    return layoutOf(gameObject());
+}
 
 Canvas* RectTransform::canvas() const {
     Canvas* outer = nullptr;

@@ -1,9 +1,6 @@
-// Rect layout of UI elements. A RectTransform places its object's rect inside the parent's rect by
-// anchors, pivot and size; the anchored position is the Transform's local x and y, and the local
-// scale scales the rect (and everything under it) around the pivot; rotation is ignored.
-// rect() is in screen pixels (origin bottom left) under a screen-space canvas, and in the canvas's
-// own units under a world-space canvas. Results are cached and recomputed when a field, a transform
-// on the way up, the canvas or the screen size changes.
+// Rect layout of UI elements: anchors, pivot and size inside the parent's rect; the anchored position
+// is the Transform's local x and y, the local scale scales around the pivot, rotation is ignored.
+// rect() is in screen pixels, origin bottom left (world-space canvas: its own units), and cached.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +36,7 @@ struct RectLayout {
 
 class RectTransform final : public Component {
     ENG_COMPONENT(RectTransform)
-public:
+  public:
     vec2 anchorMin{0.5f};
     vec2 anchorMax{0.5f};
     vec2 pivot{0.5f};
@@ -62,7 +59,7 @@ public:
     RectLayout layout() const;
     Canvas* canvas() const;  // the outermost canvas above (or on) this object, or null
 
-private:
+  private:
     friend RectLayout layoutOf(const GameObject& object);
     struct Cache {
         bool valid = false;
@@ -78,6 +75,8 @@ private:
 // by its local position and scaled by its local scale; a canvas is the root: the whole screen, at the
 // canvas's scale factor (screen space), or its own rect in its own units (world space).
 RectLayout layoutOf(const GameObject& object);
-inline Rect rectOf(const GameObject& object) { return layoutOf(object).rect(); }
+inline Rect rectOf(const GameObject& object) {
+    return layoutOf(object).rect();
+}
 
 }  // namespace eng

@@ -32,7 +32,7 @@ float ScrollRect::normalizedPosition(int axis) const {
 
 void ScrollRect::setNormalizedPosition(int axis, float v) {
     if (!content) return;
-    if (!dragging_) v = glm::clamp(v, 0.f, 1.f);
+    if (!live_.dragging) v = glm::clamp(v, 0.f, 1.f);
     Rect view = rectOf(*viewportObject());
     Rect box = rectOf(*content);
     float range = box.size()[axis] - view.size()[axis];
@@ -48,58 +48,56 @@ void ScrollRect::clampIntoRange() {
         float n = normalizedPosition(axis);
         if (n < 0.f || n > 1.f) {
             setNormalizedPosition(axis, n);  // not dragging: clamps
-            velocity_[axis] = 0.f;
+            live_.velocity[axis] = 0.f;
         }
     }
 }
 
 void ScrollRect::beginDrag(const PointerEventData& e) {
-    if (!content || dragging_) return;
-    dragging_ = true;
-    dragTouch_ = e.touchId;
-    dragStartPointer_ = e.pressPosition;  // the content stays under the finger from where it touched
-    dragStartContent_ = vec2(content->transform().localPosition());
-    velocity_ = vec2(0.f);
+    if (!content || live_.dragging) return;
+    live_.dragging = true;
+    live_.dragTouch = e.touchId;
+    live_.dragStartPointer = e.pressPosition;  // the content stays under the finger from where it touched
+    live_.dragStartContent = vec2(content->transform().localPosition());
+    live_.velocity = vec2(0.f);
 }
 
 void ScrollRect::drag(const PointerEventData& e) {
-    if (!dragging_ || e.touchId != dragTouch_ || !content) return;
-    vec2 moved = (e.position - dragStartPointer_) / contentParentScale();
+    if (!live_.dragging || e.touchId != live_.dragTouch || !content) return;
+    vec2 moved = (e.position - live_.dragStartPointer) / contentParentScale();
     vec3 p = content->transform().localPosition();
     vec2 before(p);
-    if (horizontal) p.x = dragStartContent_.x + moved.x;
-    if (vertical) p.y = dragStartContent_.y + moved.y;
+    if (horizontal) p.x = live_.dragStartContent.x + moved.x;
+    if (vertical) p.y = live_.dragStartContent.y + moved.y;
     content->transform().setLocalPosition(p);
     float dt = world().time().unscaledDeltaTime();
-    if (dt > 0.f) velocity_ = (vec2(p) - before) / dt;
-    lastDragFrame_ = world().time().frameCount();
+    if (dt > 0.f) live_.velocity = (vec2(p) - before) / dt;
+    live_.lastDragFrame = world().time().frameCount();
 }
 
 void ScrollRect::endDrag(const PointerEventData& e) {
-    if (!dragging_ || e.touchId != dragTouch_) return;
-    dragging_ = false;
-    dragTouch_ = -1;
+    if (!live_.dragging || e.touchId != live_.dragTouch) return;
+    live_.dragging = false;
+    live_.dragTouch = -1;
     // A finger that stood still before letting go throws nothing.
-    if (!inertia || world().time().frameCount() > lastDragFrame_ + 1) velocity_ = vec2(0.f);
+    if (!inertia || world().time().frameCount() > live_.lastDragFrame + 1) live_.velocity = vec2(0.f);
     clampIntoRange();
 }
 
 void ScrollRect::onDisable() {
-    dragging_ = false;
-    dragTouch_ = -1;
-    velocity_ = vec2(0.f);
+    live_.reset();
 }
 
 void ScrollRect::lateUpdate() {
-    if (dragging_ || !content || velocity_ == vec2(0.f)) return;
+    if (live_.dragging || !content || live_.velocity == vec2(0.f)) return;
     float dt = world().time().unscaledDeltaTime();
     if (!inertia || dt <= 0.f) return;
     vec3 p = content->transform().localPosition();
-    if (horizontal) p.x += velocity_.x * dt;
-    if (vertical) p.y += velocity_.y * dt;
+    if (horizontal) p.x += live_.velocity.x * dt;
+    if (vertical) p.y += live_.velocity.y * dt;
     content->transform().setLocalPosition(p);
-    velocity_ *= std::pow(decelerationRate, dt);
-    if (glm::length(velocity_) < 1.f) velocity_ = vec2(0.f);
+    live_.velocity *= std::pow(decelerationRate, dt);
+    if (glm::length(live_.velocity) < 1.f) live_.velocity = vec2(0.f);
     clampIntoRange();
 }
 

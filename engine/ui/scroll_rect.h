@@ -1,8 +1,5 @@
-// A scroll view: dragging moves `content` inside `viewport` (this object when unset) along the
-// enabled axes. The normalized position runs from 0 (left or bottom end) to 1 (right or top end);
-// it may leave 0..1 while a finger drags the content past an end, and is put back into 0..1 when
-// the drag ends and whenever it is set while nobody drags. With inertia the content glides on
-// after a drag, slowing by decelerationRate per second of real time, and stops at the ends.
+// A scroll view. Its normalized position runs from 0 (left or bottom end) to 1 (right or top end); it
+// may leave 0..1 only while a finger drags the content past an end and is put back when the drag ends.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +10,12 @@
 
 namespace eng {
 
+// Dragging moves `content` inside `viewport` (this object when unset) along the enabled axes. With
+// inertia the content glides on after a drag, slowing by decelerationRate per second of real time,
+// and stops at the ends.
 class ScrollRect final : public Component, public PointerHandler {
     ENG_COMPONENT(ScrollRect)
-public:
+  public:
     Ref<GameObject> content;
     Ref<GameObject> viewport;
     bool horizontal = true;
@@ -43,9 +43,9 @@ public:
     float verticalNormalizedPosition() const { return normalizedPosition(1); }
     void setHorizontalNormalizedPosition(float v) { setNormalizedPosition(0, v); }
     void setVerticalNormalizedPosition(float v) { setNormalizedPosition(1, v); }
-    bool dragging() const { return dragging_; }
-    vec2 velocity() const { return velocity_; }  // of the content, in its parent's units per second
-    void stopMovement() { velocity_ = vec2(0.f); }
+    bool dragging() const { return live_.dragging; }
+    vec2 velocity() const { return live_.velocity; }  // of the content, in its parent's units per second
+    void stopMovement() { live_.velocity = vec2(0.f); }
 
     bool takesDrag() const override { return true; }
     void beginDrag(const PointerEventData& e) override;
@@ -54,19 +54,22 @@ public:
     void lateUpdate() override;
     void onDisable() override;
 
-private:
+  private:
     float normalizedPosition(int axis) const;
     void setNormalizedPosition(int axis, float v);
     void clampIntoRange();
     GameObject* viewportObject() const;
     vec2 contentParentScale() const;
 
-    bool dragging_ = false;
-    int dragTouch_ = -1;
-    vec2 dragStartPointer_{0.f};
-    vec2 dragStartContent_{0.f};
-    vec2 velocity_{0.f};
-    std::uint64_t lastDragFrame_ = 0;
+    struct Live {
+        bool dragging = false;
+        int dragTouch = -1;
+        vec2 dragStartPointer{0.f};
+        vec2 dragStartContent{0.f};
+        vec2 velocity{0.f};
+        std::uint64_t lastDragFrame = 0;
+    };
+    Transient<Live> live_;
 };
 
 }  // namespace eng

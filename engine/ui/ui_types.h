@@ -4,7 +4,8 @@
 
 namespace eng {
 
-void registerUiTypes();     // RectTransform, Canvas, CanvasGroup, RectMask, Image, Text, Button, ScrollRect, PointerEvents
+void registerUiTypes();     // RectTransform, Canvas, CanvasGroup, RectMask, Image, Text, Button, ScrollRect,
+                            // PointerEvents
 void registerInputTypes();  // VirtualJoystick, VirtualKey
 
 }  // namespace eng

@@ -23,7 +23,9 @@ TouchInput* serviceOf(const Component& c) {
 }
 }  // namespace
 
-TouchInput* VirtualJoystick::input() const { return serviceOf(*this); }
+TouchInput* VirtualJoystick::input() const {
+    return serviceOf(*this);
+}
 
 vec2 VirtualJoystick::valueAt(vec2 screenPosition) const {
     RectLayout l = layoutOf(gameObject());
@@ -55,60 +57,66 @@ std::vector<VirtualJoystick*> VirtualJoystick::enabledJoysticks(const World& wor
 }
 
 void VirtualJoystick::pointerDown(const PointerEventData& e) {
-    if (touch_ >= 0) return;  // one finger per stick
+    if (live_.touch >= 0) return;  // one finger per stick
     TouchInput* in = input();
     if (!in) return;
-    touch_ = e.touchId;
+    live_.touch = e.touchId;
     in->setStick(stickName, valueAt(e.position), true);
 }
 
 void VirtualJoystick::drag(const PointerEventData& e) {
-    if (e.touchId != touch_) return;
+    if (e.touchId != live_.touch) return;
     if (TouchInput* in = input()) in->setStick(stickName, valueAt(e.position), true);
 }
 
 void VirtualJoystick::pointerUp(const PointerEventData& e) {
-    if (e.touchId != touch_) return;
-    touch_ = -1;
+    if (e.touchId != live_.touch) return;
+    live_.touch = -1;
     if (TouchInput* in = input()) in->setStick(stickName, vec2(0.f), false);
 }
 
-void VirtualJoystick::onEnable() { registry().push_back(this); }
+void VirtualJoystick::onEnable() {
+    registry().push_back(this);
+}
 
 void VirtualJoystick::onDisable() {
     std::erase(registry(), this);
-    if (touch_ < 0) return;
-    touch_ = -1;
+    if (live_.touch < 0) return;
+    live_.touch = -1;
     if (TouchInput* in = input()) in->setStick(stickName, vec2(0.f), false);
 }
 
-VirtualJoystick::~VirtualJoystick() { std::erase(registry(), this); }
+VirtualJoystick::~VirtualJoystick() {
+    std::erase(registry(), this);
+}
 
 void VirtualKey::pointerDown(const PointerEventData& e) {
-    if (key == KeyCode::None || std::find(touches_.begin(), touches_.end(), e.touchId) != touches_.end()) return;
+    if (key == KeyCode::None ||
+        std::find(live_.touches.begin(), live_.touches.end(), e.touchId) != live_.touches.end())
+        return;
     TouchInput* in = serviceOf(*this);
     if (!in) return;
-    if (touches_.empty()) {
-        pressed_ = key;
+    if (live_.touches.empty()) {
+        live_.pressed = key;
         in->pressKey(key);
     }
-    touches_.push_back(e.touchId);
+    live_.touches.push_back(e.touchId);
 }
 
 void VirtualKey::pointerUp(const PointerEventData& e) {
-    if (std::erase(touches_, e.touchId) && touches_.empty()) release();
+    if (std::erase(live_.touches, e.touchId) && live_.touches.empty()) release();
 }
 
 void VirtualKey::onDisable() {
-    if (touches_.empty()) return;
-    touches_.clear();
+    if (live_.touches.empty()) return;
+    live_.touches.clear();
     release();
 }
 
 void VirtualKey::release() {
-    if (pressed_ == KeyCode::None) return;
-    if (TouchInput* in = world().system<TouchInput>()) in->releaseKey(pressed_);
-    pressed_ = KeyCode::None;
+    if (live_.pressed == KeyCode::None) return;
+    if (TouchInput* in = world().system<TouchInput>()) in->releaseKey(live_.pressed);
+    live_.pressed = KeyCode::None;
 }
 
 }  // namespace eng

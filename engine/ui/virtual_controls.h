@@ -1,9 +1,6 @@
-// On-screen controls of the touch-input service. A VirtualJoystick is a drawn stick: a touch that
-// presses it holds the stick, its offset from the stick's centre divided by `radius` (clamped to
-// length 1, raw: no smoothing, no dead zone) is the stick value, and letting go sets exactly 0 and
-// not held. Every frame the event system mirrors the service's stick state, whatever its source
-// (touch, keyboard, gamepad, script), onto the knob: local position value x radius, local scale
-// exactly 1 at rest and heldScale while held. A VirtualKey holds a key while a touch presses it.
+// On-screen controls of the touch-input service: a drawn stick and a key button. The stick value is
+// raw (offset / radius, at most length 1, no smoothing or dead zone) and exactly 0 once let go; the
+// knob shows a local scale of exactly 1 at rest and heldScale while held, whatever held the stick.
 #pragma once
 
 #include <string>
@@ -18,9 +15,12 @@ namespace eng {
 class TouchInput;
 class World;
 
+// A touch that presses the stick holds it; letting go sets exactly 0 and not held. Every frame the
+// event system mirrors the service's stick state (touch, keyboard, gamepad or script) onto the knob:
+// local position value x radius, local scale 1 or heldScale.
 class VirtualJoystick final : public Component, public PointerHandler {
     ENG_COMPONENT(VirtualJoystick)
-public:
+  public:
     std::string stickName = "move";  // "move" or "aim"
     Ref<GameObject> knob;            // a child with a RectTransform, at (0, 0) at rest
     float radius = 100.f;            // in the stick's own units (reference pixels on an unscaled canvas)
@@ -38,7 +38,7 @@ public:
     vec2 valueAt(vec2 screenPosition) const;
     // Puts the knob where the service's stick state says; the event system calls it every frame.
     void syncKnob();
-    bool holding() const { return touch_ >= 0; }
+    bool holding() const { return live_.touch >= 0; }
 
     // Shown and enabled joysticks of a world, in the order they were enabled.
     static std::vector<VirtualJoystick*> enabledJoysticks(const World& world);
@@ -53,14 +53,17 @@ public:
     void onDisable() override;  // a hidden stick lets go
     ~VirtualJoystick() override;
 
-private:
+  private:
     TouchInput* input() const;
-    int touch_ = -1;
+    struct Live {
+        int touch = -1;
+    };
+    Transient<Live> live_;
 };
 
 class VirtualKey final : public Component, public PointerHandler {
     ENG_COMPONENT(VirtualKey)
-public:
+  public:
     KeyCode key = KeyCode::None;
 
     template <class V>
@@ -73,10 +76,13 @@ public:
     void pointerUp(const PointerEventData& e) override;
     void onDisable() override;
 
-private:
+  private:
     void release();
-    std::vector<int> touches_;
-    KeyCode pressed_ = KeyCode::None;
+    struct Live {
+        std::vector<int> touches;
+        KeyCode pressed = KeyCode::None;
+    };
+    Transient<Live> live_;
 };
 
 }  // namespace eng

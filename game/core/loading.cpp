@@ -6,14 +6,14 @@
 #include "engine/core/world.h"
 #include "engine/services/device.h"
 #include "game/services/ads/my_pkg_manager.h"
-#include "game/services/analytics/analytics_events.h"
+#include "game/services/analytics/analytics_catalogue.h"
 
 using eng::Routine;
 
 void LevelLoader::start() {
     bool pluginCheck = world().scenes().activeName() == "PluginCheck";
-    analytics::progression(analytics::Status::Start,
-                           pluginCheck ? "PluginCheck Loading Screen" : "To GamePlay Loading Screen");
+    analytics::progression(analytics::Status::Start, pluginCheck ? analytics::text::PluginCheckLoadingScreen
+                                                                 : analytics::text::ToGamePlayLoadingScreen);
     startRoutine(LoadAsynchronously(1.f));
 }
 

@@ -11,7 +11,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_tutorial.h"
 #include "game/menus/level_fail.h"
-#include "game/services/analytics/analytics_events.h"
+#include "game/services/analytics/analytics_catalogue.h"
 
 using eng::Routine;
 
@@ -118,15 +118,17 @@ void TimeHandler::update() {
     ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
     ZuvScreensManager* sm = screens();
     bool challenge = world().scenes().activeName() == "DailyBonus";
-    std::string level = std::to_string(sm ? sm->LevelTeller : 0);
+    const int level = sm ? sm->LevelTeller : 0;
     LevelFailScript* fail = liveFailScreen();
     if (gm && gm->IsOutOfBullets) {
-        analytics::progression(analytics::Status::Fail, challenge ? "Fail Challange Level Due To Less Bullets"
-                                                                  : "Due To Less Bullets Fail Level " + level);
+        analytics::progression(analytics::Status::Fail,
+                               challenge ? std::string(analytics::text::FailChallangeLevelDueToLessBullets)
+                                         : analytics::text::DueToLessBulletsFailLevel(level));
         if (fail && fail->BulletPanel) fail->BulletPanel->setActive(false);
     } else {
-        analytics::progression(analytics::Status::Fail, challenge ? "Fail Challange Level Due To Less Health"
-                                                                  : "Due To Less Health Fail Level " + level);
+        analytics::progression(analytics::Status::Fail,
+                               challenge ? std::string(analytics::text::FailChallangeLevelDueToLessHealth)
+                                         : analytics::text::DueToLessHealthFailLevel(level));
         if (fail) fail->ShowFailAd();
         if (fail && fail->RevivePanel) fail->RevivePanel->setActive(false);
     }

@@ -21,7 +21,8 @@ TEST(InputScriptParse, TextAndJsonFormsDescribeTheSameActions) {
     const Case cases[] = {
         {"hold move 0 1 from 0 to 3", R"([{"stick":"move","value":[0,1],"from":0,"to":3}])",
          InputScript().holdStick("move", vec2(0, 1), 0.0, 3.0)},
-        {"hold aim (1, -0.5) from 1.5   # until the end", R"({"actions":[{"stick":"aim","value":[1,-0.5],"from":1.5}]})",
+        {"hold aim (1, -0.5) from 1.5   # until the end",
+         R"({"actions":[{"stick":"aim","value":[1,-0.5],"from":1.5}]})",
          InputScript().holdStick("aim", vec2(1, -0.5f), 1.5)},
         {"press Space at 4", R"([{"key":"Space","at":4}])", InputScript().press(KeyCode::Space, 4.0)},
         {"hold key leftarrow from frame 3 to frame 9", R"([{"key":"LeftArrow","fromFrame":3,"toFrame":9}])",
@@ -59,6 +60,7 @@ TEST(InputScriptParse, MistakesAreReportedWithTheirPlace) {
         {"drag 1 1 to 2 2 from 1", "line 1: expected 'to'"},
         {R"([{"key":"Space","at":1},{"tap":[1,2],"at":1,"when":3}])", "action 1: unknown field 'when'"},
         {R"([{"key":"Space"}])", "either 'at' or 'from'"},
+        {R"([{"drag":[[0,0],[1,1]],"from":1}])", "a drag needs 'from' and 'to'"},
         {R"([{"stick":"move","value":[1],"from":0}])", "needs a name and a 'value'"},
         {R"([{"key":"Space","at":1)", "not valid JSON"},
     };

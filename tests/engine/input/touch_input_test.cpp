@@ -62,7 +62,7 @@ TEST(TouchInputSticks, AxesAreTheRawStickValuesFromTheNextSampling) {
     TouchInput in;
     in.setStick("move", vec2(0.3f, -0.7f), true);
     in.setStick("aim", vec2(1e-7f, 2.f), true);  // tiny values stay non-zero; out of range clamps
-    EXPECT_EQ(in.axisRaw("Horizontal"), 0.f);     // not before the sampling
+    EXPECT_EQ(in.axisRaw("Horizontal"), 0.f);    // not before the sampling
     in.sample();
     EXPECT_EQ(in.axisRaw("Horizontal"), 0.3f);
     EXPECT_EQ(in.axisRaw("Vertical"), -0.7f);
@@ -94,11 +94,16 @@ struct TouchCase {
 
 const char* phaseName(TouchPhase p) {
     switch (p) {
-        case TouchPhase::Began: return "began";
-        case TouchPhase::Moved: return "moved";
-        case TouchPhase::Stationary: return "still";
-        case TouchPhase::Ended: return "ended";
-        case TouchPhase::Canceled: return "canceled";
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Stationary:
+            return "still";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Canceled:
+            return "canceled";
     }
     return "?";
 }
@@ -108,14 +113,20 @@ const char* phaseName(TouchPhase p) {
 TEST(TouchInputTouches, EachTouchBeginsForOneFrameAndIsReportedEndedForOneFrame) {
     const vec2 a(10, 20), b(15, 20);
     const TouchCase cases[] = {
-        {"drag", {{{'d', 0, a}}, {{'m', 0, b}}, {}, {{'u', 0}}, {}},
+        {"drag",
+         {{{'d', 0, a}}, {{'m', 0, b}}, {}, {{'u', 0}}, {}},
          {{"0:began"}, {"0:moved"}, {"0:still"}, {"0:ended"}, {}}},
         {"tap between two samplings", {{{'d', 3, a}, {'u', 3}}, {}, {}}, {{"3:began"}, {"3:ended"}, {}}},
-        {"lift and touch again at once", {{{'d', 1, a}}, {{'u', 1}, {'d', 1, b}}, {}},
+        {"lift and touch again at once",
+         {{{'d', 1, a}}, {{'u', 1}, {'d', 1, b}}, {}},
          {{"1:began"}, {"1:ended"}, {"1:began"}}},
-        {"two fingers in order of touching", {{{'d', 5, a}}, {{'d', 2, b}, {'c', 5}}, {}},
+        {"two fingers in order of touching",
+         {{{'d', 5, a}}, {{'d', 2, b}, {'c', 5}}, {}},
          {{"5:began"}, {"5:canceled", "2:began"}, {"2:still"}}},
         {"move without a touch is ignored", {{{'m', 4, a}, {'u', 4}}}, {{}}},
+        {"moved before its first sampling still begins",
+         {{{'d', 6, a}, {'m', 6, b}}, {}},
+         {{"6:began"}, {"6:still"}}},
         {"move to the same place is not a move", {{{'d', 0, a}}, {{'m', 0, a}}}, {{"0:began"}, {"0:still"}}},
     };
     for (const TouchCase& c : cases) {

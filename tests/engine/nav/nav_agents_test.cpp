@@ -16,8 +16,12 @@ using test::RectXZ;
 
 constexpr float kDt = 1.f / 30.f;
 
-float flatSpeed(glm::vec3 v) { return std::hypot(v.x, v.z); }
-float flatDistance(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flatSpeed(glm::vec3 v) {
+    return std::hypot(v.x, v.z);
+}
+float flatDistance(glm::vec3 a, glm::vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 float angleDiff(float a, float b) {
     float d = std::fmod(a - b + 540.f, 360.f) - 180.f;
     return std::abs(d);
@@ -38,7 +42,8 @@ struct Trace {
     bool touchedWall = false;
 };
 
-Trace simulate(AgentSystem& agents, int id, float seconds, const RectXZ* wall = nullptr, float wallGrow = 0.f) {
+Trace simulate(AgentSystem& agents, int id, float seconds, const RectXZ* wall = nullptr,
+               float wallGrow = 0.f) {
     Trace r;
     glm::vec3 lastVel = agents.velocity(id);
     for (float t = 0.f; t < seconds; t += kDt) {
@@ -62,8 +67,8 @@ TEST(NavAgents, ReachPointBehindWallAndStopWithinStoppingDistance) {
     // The last case brakes from 6 u/s at 2 u/s^2: coasting to a halt would take 9 units.
     const Case cases[] = {{0.f, 3.5f, 8.f}, {2.5f, 3.5f, 8.f}, {1.f, 6.f, 2.f}};
     for (const Case& c : cases) {
-        const std::string what = "stop " + std::to_string(c.stoppingDistance) + " speed " + std::to_string(c.speed) +
-                                 " accel " + std::to_string(c.acceleration);
+        const std::string what = "stop " + std::to_string(c.stoppingDistance) + " speed " +
+                                 std::to_string(c.speed) + " accel " + std::to_string(c.acceleration);
         AgentSystem agents(*mesh);
         AgentParams p;
         p.speed = c.speed;
@@ -76,8 +81,8 @@ TEST(NavAgents, ReachPointBehindWallAndStopWithinStoppingDistance) {
         EXPECT_TRUE(agents.hasPath(id)) << "planned at once";
 
         const Trace run = simulate(agents, id, 30.f, &test::kMiddleWall, p.radius * 0.5f);
-        EXPECT_GT(run.arrivalTime, 0.f) << what << ": never arrived, at " << agents.position(id).x << ","
-                                        << agents.position(id).z;
+        EXPECT_GT(run.arrivalTime, 0.f)
+            << what << ": never arrived, at " << agents.position(id).x << "," << agents.position(id).z;
         // About 37 units round the wall.
         EXPECT_LT(run.arrivalTime, 37.f / c.speed + 8.f) << what;
         EXPECT_FALSE(run.touchedWall) << what;
@@ -141,7 +146,8 @@ TEST(NavAgents, HeadingTurnsTowardMotionAtAngularSpeed) {
         glm::vec3 target;
         float expectedHeading;
     };
-    const Case cases[] = {{{15, 0, 0}, 90.f}, {{-15, 0, 0}, -90.f}, {{0, 0, -15}, 180.f}, {{10, 0, 10}, 45.f}};
+    const Case cases[] = {
+        {{15, 0, 0}, 90.f}, {{-15, 0, 0}, -90.f}, {{0, 0, -15}, 180.f}, {{10, 0, 10}, 45.f}};
     for (const Case& c : cases) {
         AgentSystem agents(*mesh);
         AgentParams p;
@@ -184,7 +190,8 @@ TEST(NavAgents, StopBrakesToRestAndForgetsTheDestination) {
     agents.stop(id);
     simulate(agents, id, 3.f);
     EXPECT_LT(flatSpeed(agents.velocity(id)), 0.01f);
-    EXPECT_LT(flatDistance(agents.position(id), stoppedAt), p.speed * p.speed / (2.f * p.acceleration) + 0.15f);
+    EXPECT_LT(flatDistance(agents.position(id), stoppedAt),
+              p.speed * p.speed / (2.f * p.acceleration) + 0.15f);
     EXPECT_FALSE(agents.hasPath(id));
     EXPECT_FALSE(agents.arrived(id));
     EXPECT_EQ(agents.remainingDistance(id), 0.f);
@@ -283,8 +290,8 @@ TEST(NavAgents, APackSentToOnePointSettlesRoundIt) {
     }
     for (float t = 0.f; t < 20.f; t += kDt) agents.update(kDt);
     for (int id : ids) {
-        EXPECT_TRUE(agents.arrived(id)) << "agent " << id << " still pushing at "
-                                        << flatDistance(agents.position(id), goal);
+        EXPECT_TRUE(agents.arrived(id))
+            << "agent " << id << " still pushing at " << flatDistance(agents.position(id), goal);
         EXPECT_LT(flatSpeed(agents.velocity(id)), 0.05f) << "agent " << id;
         EXPECT_LT(flatDistance(agents.position(id), goal), 3.f) << "agent " << id;
     }

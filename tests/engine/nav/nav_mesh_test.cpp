@@ -162,13 +162,16 @@ TEST(NavMeshQuery, IsOnMesh) {
         bool expected;
     };
     const Case cases[] = {
-        {{-5, 0, 0}, 0.3f, true},     {{-5, 0.8f, 0}, 1.f, true}, {{-5, 0.8f, 0}, 0.5f, false},
-        {{-5, -0.8f, 0}, 0.5f, false}, {{7.5f, 0, 0}, 1.f, false},  // over the hole
-        {{15, 0, 0}, 0.3f, true},      // the island is mesh too, reachable or not
-        {{-14, 1.5f, 0}, 0.5f, false}, // a crate top
-        {{-14, 0, 0}, 0.5f, false},    // the floor under the crate
-        {{-6, 0, 7}, 0.3f, false},     // under the low slab
-        {{-6, 0, -7}, 0.3f, true},     // under the high one
+        {{-5, 0, 0}, 0.3f, true},       // on the floor
+        {{-5, 0.8f, 0}, 1.f, true},     // above it, within reach
+        {{-5, 0.8f, 0}, 0.5f, false},   // above it, out of reach
+        {{-5, -0.8f, 0}, 0.5f, false},  // under it
+        {{7.5f, 0, 0}, 1.f, false},     // over the hole
+        {{15, 0, 0}, 0.3f, true},       // the island is mesh too, reachable or not
+        {{-14, 1.5f, 0}, 0.5f, false},  // a crate top
+        {{-14, 0, 0}, 0.5f, false},     // the floor under the crate
+        {{-6, 0, 7}, 0.3f, false},      // under the low slab
+        {{-6, 0, -7}, 0.3f, true},      // under the high one
     };
     for (const Case& c : cases)
         EXPECT_EQ(mesh->isOnMesh(c.p, c.maxVertical), c.expected)
@@ -189,7 +192,8 @@ TEST(NavMeshBuild, BoxTopsAndInsidesFollowWalkableTop) {
         g.addBox({0, c.height / 2, 0}, {5, c.height / 2, 5}, kNoRotation, c.walkableTop);
         auto mesh = buildOrFail(g);
         ASSERT_NE(mesh, nullptr);
-        const std::string what = "height " + std::to_string(c.height) + (c.walkableTop ? " walkable" : " crate");
+        const std::string what =
+            "height " + std::to_string(c.height) + (c.walkableTop ? " walkable" : " crate");
         EXPECT_EQ(mesh->isOnMesh({0, c.height, 0}, 0.3f), c.walkableTop) << what;
         EXPECT_FALSE(mesh->isOnMesh({0, 0, 0}, 0.3f)) << what << ": floor inside the box";
         EXPECT_TRUE(mesh->isOnMesh({10, 0, 0}, 0.3f)) << what << ": floor beside the box";

@@ -66,7 +66,7 @@ TEST_F(AnalyticsTest, KeepsEventsInOrderWithTheirFields) {
 }
 
 TEST_F(AnalyticsTest, AppendsJsonLinesThatAreOnDiskBeforeTheFileCloses) {
-    analytics.addDesignEvent("before the file");  // memory only
+    analytics.addDesignEvent("before the file");             // memory only
     const fs::path file = dir / "save" / "analytics.jsonl";  // the folder does not exist yet
     ASSERT_TRUE(analytics.openFile(file.string()));
     recordLevel();
@@ -88,7 +88,8 @@ TEST_F(AnalyticsTest, AppendsJsonLinesThatAreOnDiskBeforeTheFileCloses) {
 TEST_F(AnalyticsTest, TextThatIsNotUtf8IsReplacedNotFatal) {
     analytics.addDesignEvent("bad\xff");
     analytics.addCustomEvent("odd", {{"k\xfe", "v"}});
-    EXPECT_EQ(eng::Analytics::toJsonLine(analytics.events()[0]), "{\"kind\":\"design\",\"text\":\"bad\xEF\xBF\xBD\"}");
+    EXPECT_EQ(eng::Analytics::toJsonLine(analytics.events()[0]),
+              "{\"kind\":\"design\",\"text\":\"bad\xEF\xBF\xBD\"}");
     EXPECT_NE(analytics.toJson().find("k\xEF\xBF\xBD"), std::string::npos);
 }
 

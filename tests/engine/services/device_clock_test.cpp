@@ -11,7 +11,8 @@ namespace {
 
 std::string show(const DateTime& t) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
     return buf;
 }
 
@@ -22,14 +23,14 @@ TEST(DeviceClock, FakeTimeMovesOnlyWhenToldAcrossDaysMonthsAndYears) {
         DateTime expected;
     };
     const Case cases[] = {
-        {{2023, 12, 31, 23, 59, 30}, 45, {2024, 1, 1, 0, 0, 15}},            // midnight and year's end
-        {{2024, 3, 9, 22, 0, 0}, 3 * 3600, {2024, 3, 10, 1, 0, 0}},          // midnight
-        {{2024, 2, 28, 23, 0, 0}, 3600, {2024, 2, 29, 0, 0, 0}},             // leap year
+        {{2023, 12, 31, 23, 59, 30}, 45, {2024, 1, 1, 0, 0, 15}},    // midnight and year's end
+        {{2024, 3, 9, 22, 0, 0}, 3 * 3600, {2024, 3, 10, 1, 0, 0}},  // midnight
+        {{2024, 2, 28, 23, 0, 0}, 3600, {2024, 2, 29, 0, 0, 0}},     // leap year
         {{2023, 2, 28, 23, 0, 0}, 3600, {2023, 3, 1, 0, 0, 0}},
         {{2024, 3, 10, 12, 0, 0}, 30 * 86400, {2024, 4, 9, 12, 0, 0}},
-        {{2024, 1, 1, 0, 0, 10}, -20, {2023, 12, 31, 23, 59, 50}},           // back across the year
-        {{2000, 3, 1, 0, 0, 0}, -1, {2000, 2, 29, 23, 59, 59}},              // a leap century
-        {{2100, 3, 1, 0, 0, 0}, -86400, {2100, 2, 28, 0, 0, 0}},             // not one
+        {{2024, 1, 1, 0, 0, 10}, -20, {2023, 12, 31, 23, 59, 50}},  // back across the year
+        {{2000, 3, 1, 0, 0, 0}, -1, {2000, 2, 29, 23, 59, 59}},     // a leap century
+        {{2100, 3, 1, 0, 0, 0}, -86400, {2100, 2, 28, 0, 0, 0}},    // not one
     };
     eng::World world;
     auto* clock = world.addSystem(std::make_unique<eng::DeviceClock>());
@@ -70,7 +71,8 @@ TEST(DeviceClock, TheRealClockIsLocalTimeAndCanBeShifted) {
         std::time_t t = std::time(nullptr);
         std::tm tm{};
         localtime_r(&t, &tm);
-        return eng::toSerialSeconds({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
+        return eng::toSerialSeconds(
+            {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
     };
     EXPECT_NEAR(static_cast<double>(eng::toSerialSeconds(clock.now())), static_cast<double>(localNow()), 2.0);
     clock.advance(2 * 86400);

@@ -63,14 +63,17 @@ TEST_F(PrimaryAds, EachLoadGivesExactlyOneOutcomeAfterTheLatency) {
         auto* n = w.addSystem(std::make_unique<PrimaryAdNetwork>(s));
         w.time().setTimeScale(0.f);  // the game is paused: loads still run on real time
         Strings heard;
-        auto mark = [&](const char* what) { heard.push_back(std::string(flag->inFrame ? "" : "OUTSIDE ") + what); };
+        auto mark = [&](const char* what) {
+            heard.push_back(std::string(flag->inFrame ? "" : "OUTSIDE ") + what);
+        };
         std::vector<std::shared_ptr<eng::AdUnit>> ads = {
             n->createBanner("b", eng::AdSize::banner(), eng::AdPosition::Bottom), n->createInterstitial("i"),
             n->createRewarded("r")};
         for (auto& ad : ads) {
             ad->onLoaded = [&, ad = ad.get()] { mark(("loaded " + ad->unitId()).c_str()); };
             ad->onFailedToLoad = [&, ad = ad.get()](const eng::AdError& e) {
-                mark(("failed " + ad->unitId() + (e.code == eng::AdErrorCode::NoFill ? " no fill" : "")).c_str());
+                mark(("failed " + ad->unitId() + (e.code == eng::AdErrorCode::NoFill ? " no fill" : ""))
+                         .c_str());
             };
             ad->load();
         }
@@ -314,8 +317,8 @@ TEST_F(PrimaryAds, InitializeCompletesFromTheFrameAfterItsDelay) {
 
 TEST_F(PrimaryAds, BannerStateAndTheRequestLog) {
     make();
-    auto banner = net->createBanner(std::string(PrimaryAdNetwork::kTestBannerUnit), eng::AdSize::leaderboard(),
-                                    eng::AdPosition::TopLeft);
+    auto banner = net->createBanner(std::string(PrimaryAdNetwork::kTestBannerUnit),
+                                    eng::AdSize::leaderboard(), eng::AdPosition::TopLeft);
     listen(*banner);
     EXPECT_EQ(banner->size(), eng::AdSize::leaderboard());
     EXPECT_EQ(banner->position(), eng::AdPosition::TopLeft);

@@ -111,13 +111,13 @@ TEST(Ease, KnownValues) {
         float expected;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},           {Ease::InQuad, 0.5f, 0.25f},
-        {Ease::OutQuad, 0.5f, 0.75f},         {Ease::InOutQuad, 0.25f, 0.125f},
-        {Ease::InCubic, 0.5f, 0.125f},        {Ease::InOutCubic, 0.5f, 0.5f},
-        {Ease::InOutCubic, 0.25f, 0.0625f},   {Ease::InQuart, 0.5f, 0.0625f},
-        {Ease::InSine, 0.5f, 0.2928932f},     {Ease::InExpo, 0.5f, 0.03125f},
-        {Ease::InCirc, 0.5f, 0.1339746f},     {Ease::InBack, 0.5f, -0.0876975f},
-        {Ease::OutElastic, 0.5f, 1.015625f},  {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::Linear, 0.3f, 0.3f},          {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},        {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InCubic, 0.5f, 0.125f},       {Ease::InOutCubic, 0.5f, 0.5f},
+        {Ease::InOutCubic, 0.25f, 0.0625f},  {Ease::InQuart, 0.5f, 0.0625f},
+        {Ease::InSine, 0.5f, 0.2928932f},    {Ease::InExpo, 0.5f, 0.03125f},
+        {Ease::InCirc, 0.5f, 0.1339746f},    {Ease::InBack, 0.5f, -0.0876975f},
+        {Ease::OutElastic, 0.5f, 1.015625f}, {Ease::OutBounce, 0.5f, 0.765625f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(enumNames(c.ease)[static_cast<int>(c.ease)]) + " at " + std::to_string(c.t));
@@ -131,8 +131,10 @@ TEST(Ease, OutMirrorsInAndInOutIsSymmetricInEveryFamily) {
     const auto names = enumNames(Ease{});
     for (int in = static_cast<int>(Ease::InQuad); in <= static_cast<int>(Ease::InBounce); in += 3) {
         SCOPED_TRACE(names[static_cast<std::size_t>(in)]);
-        const auto eIn = static_cast<Ease>(in), eOut = static_cast<Ease>(in + 1), eInOut = static_cast<Ease>(in + 2);
-        ASSERT_EQ("Out" + std::string(names[static_cast<std::size_t>(in)].substr(2)), names[static_cast<std::size_t>(in + 1)]);
+        const auto eIn = static_cast<Ease>(in), eOut = static_cast<Ease>(in + 1),
+                   eInOut = static_cast<Ease>(in + 2);
+        ASSERT_EQ("Out" + std::string(names[static_cast<std::size_t>(in)].substr(2)),
+                  names[static_cast<std::size_t>(in + 1)]);
         EXPECT_NEAR(eng::evaluate(eInOut, 0.5f), 0.5f, 1e-6f);
         for (float t : {0.1f, 0.3f, 0.45f, 0.7f, 0.9f}) {
             EXPECT_NEAR(eng::evaluate(eOut, t), 1.f - eng::evaluate(eIn, 1.f - t), 1e-5f) << "t=" << t;

@@ -23,7 +23,8 @@ struct HitTest : ::testing::Test {
         GameObject* b = ui.element(panel, "b", {100, 0}, {300, 300});  // later sibling, overlaps a
         ui.element(b, "b child", {0, 0}, {100, 100});
 
-        ui.element(panel, "no raycast", {300, 220}, {100, 100})->getComponent<eng::Image>()->raycastTarget = false;
+        ui.element(panel, "no raycast", {300, 220}, {100, 100})->getComponent<eng::Image>()->raycastTarget =
+            false;
         ui.element(panel, "inactive", {-300, 220}, {100, 100})->setActive(false);
         ui.element(panel, "image off", {0, 220}, {100, 100})->getComponent<eng::Image>()->setEnabled(false);
         GameObject* group = ui.element(panel, "group", {300, -220}, {100, 100}, false);

@@ -44,8 +44,8 @@ TEST(Joystick, DragGivesTheRawOffsetOverTheRadiusAndReleaseGivesExactlyZero) {
     };
     const Case cases[] = {
         {1920, 1080, {30, 40}, {0.3f, 0.4f}},
-        {1920, 1080, {4, 3}, {0.04f, 0.03f}},  // follows at once, below the drag threshold of a scroll view
-        {1920, 1080, {0.5f, 0}, {0.005f, 0}},  // no dead zone: a tiny push is a tiny value
+        {1920, 1080, {4, 3}, {0.04f, 0.03f}},    // follows at once, below the drag threshold of a scroll view
+        {1920, 1080, {0.5f, 0}, {0.005f, 0}},    // no dead zone: a tiny push is a tiny value
         {1920, 1080, {300, 400}, {0.6f, 0.8f}},  // clamped to length 1, direction kept
         {1280, 720, {60, 0}, {0.9f, 0}},         // 60 screen pixels are 90 reference pixels
     };
@@ -112,4 +112,14 @@ TEST(Joystick, ASecondFingerDoesNotTakeOverTheStick) {
     f.ui.frame();
     EXPECT_NEAR(f.axes().x, 0.5f, 1e-6f);
     EXPECT_TRUE(f.ui.input->stick("aim").held);
+}
+
+TEST(Joystick, ACopyOfAHeldStickStartsUntouched) {
+    StickFixture f;
+    f.ui.down(f.centre);
+    ASSERT_TRUE(f.stick->holding());
+    GameObject* copy = f.ui.world.instantiate(*f.pad, &f.pad->transform().parent()->gameObject());
+    auto* copied = copy->getComponent<VirtualJoystick>();
+    EXPECT_FALSE(copied->holding());  // else it would wait for a finger that never lifts from it
+    EXPECT_EQ(copied->knob.get(), &copy->transform().child(0)->gameObject());
 }

@@ -19,7 +19,9 @@ void expectRect(const Rect& got, const Rect& want, const char* what) {
     EXPECT_NEAR(got.height, want.height, 1e-3f) << what;
 }
 
-Rect scaled(Rect r, float s) { return Rect{r.x * s, r.y * s, r.width * s, r.height * s}; }
+Rect scaled(Rect r, float s) {
+    return Rect{r.x * s, r.y * s, r.width * s, r.height * s};
+}
 
 }  // namespace
 
@@ -31,17 +33,60 @@ TEST(Layout, AnchorsPivotAndSizeAtTwoScreenSizes) {
         std::function<Rect(vec2)> expected;
     };
     const Element elements[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0},
-         [](vec2 c) { return Rect{c.x / 2 - 100, c.y / 2 - 50, 200, 100}; }},
-        {"bottom left, pivot at its corner", {0, 0}, {0, 0}, {0, 0}, {300, 150}, {20, 10},
-         [](vec2) { return Rect{20, 10, 300, 150}; }},
-        {"top right, pivot at its corner", {1, 1}, {1, 1}, {1, 1}, {100, 100}, {-10, -10},
-         [](vec2 c) { return Rect{c.x - 110, c.y - 110, 100, 100}; }},
-        {"band along the top", {0, 1}, {1, 1}, {0.5f, 1}, {-40, 80}, {0, 0},
-         [](vec2 c) { return Rect{20, c.y - 80, c.x - 40, 80}; }},
-        {"pivot off centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.25f, 1}, {400, 200}, {0, 0},
-         [](vec2 c) { return Rect{c.x / 2 - 100, c.y / 2 - 200, 400, 200}; }},
-        {"fills the screen", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, [](vec2 c) { return Rect{0, 0, c.x, c.y}; }},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {200, 100},
+         {0, 0},
+         [](vec2 c) {
+             return Rect{c.x / 2 - 100, c.y / 2 - 50, 200, 100};
+         }},
+        {"bottom left, pivot at its corner",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {300, 150},
+         {20, 10},
+         [](vec2) {
+             return Rect{20, 10, 300, 150};
+         }},
+        {"top right, pivot at its corner",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {100, 100},
+         {-10, -10},
+         [](vec2 c) {
+             return Rect{c.x - 110, c.y - 110, 100, 100};
+         }},
+        {"band along the top",
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {-40, 80},
+         {0, 0},
+         [](vec2 c) {
+             return Rect{20, c.y - 80, c.x - 40, 80};
+         }},
+        {"pivot off centre",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.25f, 1},
+         {400, 200},
+         {0, 0},
+         [](vec2 c) {
+             return Rect{c.x / 2 - 100, c.y / 2 - 200, 400, 200};
+         }},
+        {"fills the screen",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {0, 0},
+         [](vec2 c) {
+             return Rect{0, 0, c.x, c.y};
+         }},
     };
     struct ScreenCase {
         int width, height;
@@ -88,7 +133,8 @@ TEST(Layout, ChildrenFollowTheirParentAndItsScaleAroundThePivot) {
     expectRect(parent->getComponent<RectTransform>()->rect(), Rect{960, 540, 800, 400}, "parent");
     expectRect(cornerRt->rect(), Rect{960 + 700, 540 + 300, 100, 100}, "corner");
     // A centred pivot grows the rect evenly on every side.
-    expectRect(knob->getComponent<RectTransform>()->rect(), Rect{1060 - 62.5f, 540 - 62.5f, 125, 125}, "knob");
+    expectRect(knob->getComponent<RectTransform>()->rect(), Rect{1060 - 62.5f, 540 - 62.5f, 125, 125},
+               "knob");
 }
 
 TEST(Layout, CachedRectsFollowEveryChangeOnTheWayUp) {

@@ -29,7 +29,8 @@ struct MapFixture {
         auto* rt = map->getComponent<eng::RectTransform>();
         rt->anchorMin = rt->anchorMax = rt->pivot = vec2(0, 0.5f);
         level = ui.element(map, "level 1", {0, 0}, {100, 100});
-        level->getComponent<eng::RectTransform>()->anchorMin = level->getComponent<eng::RectTransform>()->anchorMax = vec2(0.1f, 0.5f);
+        level->getComponent<eng::RectTransform>()->anchorMin =
+            level->getComponent<eng::RectTransform>()->anchorMax = vec2(0.1f, 0.5f);
         level->addComponent<eng::Button>()->onClick.addListener([this] { ++clicks; });
         scroll = view->addComponent<ScrollRect>();
         scroll->content = map;
@@ -47,7 +48,10 @@ TEST(ScrollView, NormalizedPositionRunsFromTheLeftEndToTheRightEnd) {
     struct Case {
         float set, read, mapX;
     };
-    const Case cases[] = {{0.5f, 0.5f, -1000.f}, {1.f, 1.f, -2000.f}, {0.25f, 0.25f, -500.f}, {1.5f, 1.f, -2000.f},
+    const Case cases[] = {{0.5f, 0.5f, -1000.f},
+                          {1.f, 1.f, -2000.f},
+                          {0.25f, 0.25f, -500.f},
+                          {1.5f, 1.f, -2000.f},
                           {-0.2f, 0.f, 0.f}};
     for (const Case& c : cases) {
         f.scroll->setHorizontalNormalizedPosition(c.set);
@@ -92,12 +96,14 @@ TEST(ScrollView, ATapOnAButtonOnTheMapClicksButADragThatStartsThereScrolls) {
 
 TEST(ScrollView, InertiaGlidesOnSlowingDownAndStopsAtTheEnd) {
     struct Case {
-        float pixelsPerFrame;  // of the finger, at 60 frames a second
+        float pixelsPerFrame;  // of the finger, at 60 frames a second, for five frames
+        int stillFrames;       // the finger rests before it lifts
         float expected;        // where the map comes to rest
     };
-    // Released at 0.525: 10 pixels a frame throws 600 units a second, which glide 600 / ln(1 / 0.135)
-    // units more; 40 a frame would glide past the right end.
-    const Case cases[] = {{10.f, 0.525f + 600.f / std::log(1.f / 0.135f) / 2000.f}, {40.f, 1.f}};
+    // Released at 0.525: 10 pixels a frame throw 600 units a second, which glide 600 / ln(1 / 0.135)
+    // units further; 40 a frame would glide past the right end; a finger at rest throws nothing.
+    const float glide = 600.f / std::log(1.f / 0.135f) / 2000.f;
+    const Case cases[] = {{10.f, 0, 0.525f + glide}, {40.f, 0, 1.f}, {10.f, 3, 0.525f}};
     for (const Case& c : cases) {
         MapFixture f;
         f.scroll->inertia = true;
@@ -105,10 +111,8 @@ TEST(ScrollView, InertiaGlidesOnSlowingDownAndStopsAtTheEnd) {
         const vec2 start(960, 540);
         f.ui.down(start);
         for (int i = 1; i <= 5; ++i) f.ui.moveTo(start - vec2(c.pixelsPerFrame * static_cast<float>(i), 0));
+        for (int i = 0; i < c.stillFrames; ++i) f.ui.frame();
         f.ui.up();
-        float atRelease = f.scroll->horizontalNormalizedPosition();
-        f.ui.frame();
-        EXPECT_GT(f.scroll->horizontalNormalizedPosition(), atRelease) << c.pixelsPerFrame;
         for (int i = 0; i < 600; ++i) f.ui.frame();
         EXPECT_NEAR(f.scroll->horizontalNormalizedPosition(), c.expected, 0.005f) << c.pixelsPerFrame;
         EXPECT_EQ(f.scroll->velocity(), vec2(0.f)) << c.pixelsPerFrame;

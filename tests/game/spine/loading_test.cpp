@@ -54,13 +54,12 @@ TEST_F(Loading, TheAdBreakCyclesItsPicturesAndHidesInRealTime) {
     EXPECT_FALSE(loading->loadingPanel->activeSelf());
 }
 
-TEST_F(Loading, TheStartSceneMovesToTheMenuTwoSecondsIn) {
+TEST_F(Loading, TheTimedSceneChangerMovesToTheMenuTwoSecondsAfterItsSceneStarts) {
     boot();
+    ASSERT_TRUE(runUntilScene("MyAds", 300));  // the start-up chain: the ad scene carries the changer
     step(1);
-    EXPECT_EQ(scene(), "Start");
-    seconds(1.9f);
-    EXPECT_EQ(scene(), "Start");
-    seconds(0.2f);
-    step(1);
+    seconds(1.85f);
+    EXPECT_EQ(scene(), "MyAds");
+    seconds(0.25f);
     EXPECT_EQ(scene(), "Menu");
 }

@@ -1,0 +1,248 @@
+#include "engine/nav/nav_agent.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/physics/physics_system.h"
+
+namespace eng {
+
+namespace {
+
+// The collider's tag, or that of the nearest ancestor that has the tag asked for.
+bool taggedUp(const GameObject& o, const std::string& tag) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (t->gameObject().compareTag(tag)) return true;
+    return false;
+}
+
+bool isStatic(const Collider& c) { return c.gameObject().getComponent<Rigidbody>() == nullptr; }
+
+struct WorldBox {
+    vec3 center;
+    vec3 half;
+    quat rotation;
+};
+
+WorldBox worldBox(const BoxCollider& box) {
+    const Transform& t = box.transform();
+    return {t.transformPoint(box.center), glm::abs(box.size * t.lossyScale()) * 0.5f, t.rotation()};
+}
+
+}  // namespace
+
+NavigationSystem::NavigationSystem(NavigationSettings settings) : settings_(std::move(settings)) {}
+
+NavigationSystem::~NavigationSystem() {
+    agents_.reset();  // agents before the mesh they walk
+    mesh_.reset();
+}
+
+void NavigationSystem::invalidate() {
+    agents_.reset();
+    mesh_.reset();
+    sources_.clear();
+    attempted_ = false;
+}
+
+bool NavigationSystem::stale(World& world) const {
+    // A failed build is tried again at most once a frame (the floor may come later).
+    if (!mesh_) return !attempted_ || attemptFrame_ != world.time().frameCount();
+    for (const RefBase& r : sources_)
+        if (r.object()) return false;
+    return true;  // every floor it was built from is gone: a new arena
+}
+
+void NavigationSystem::build(World& world) {
+    invalidate();
+    attempted_ = true;
+    attemptFrame_ = world.time().frameCount();
+    const auto began = std::chrono::steady_clock::now();
+    nav::InputGeometry geometry;
+    for (BoxCollider* box : world.findObjectsOfType<BoxCollider>()) {
+        if (!isStatic(*box) || !box->enabled()) continue;
+        const GameObject& o = box->gameObject();
+        const WorldBox b = worldBox(*box);
+        const NavigationSettings::Area* area = nullptr;
+        for (const auto& a : settings_.areas)
+            if (taggedUp(o, a.tag)) area = &a;
+        if (area) {
+            // The floor under the volume, level with the floor's own top so that it wins there.
+            const vec3 corners[4] = {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}};
+            std::vector<glm::vec3> v;
+            for (const vec3& c : corners) v.push_back(b.center + b.rotation * (c * b.half));
+            const float floor = std::min({v[0].y, v[1].y, v[2].y, v[3].y});
+            for (auto& p : v) p.y = floor;
+            const std::uint32_t idx[6] = {0, 2, 1, 0, 3, 2};
+            geometry.addTriangles(v, idx, true, area->area);
+            continue;
+        }
+        if (box->isTrigger) continue;
+        if (settings_.walkable.contains(o.layer())) {
+            geometry.addBox(b.center, b.half, b.rotation, true);
+            sources_.emplace_back(box);
+        } else if (settings_.obstacles.contains(o.layer())) {
+            geometry.addBox(b.center, b.half, b.rotation, false);
+        }
+    }
+    if (sources_.empty()) {
+        log::warn("navigation: no static floor on the walkable layers, no mesh built");
+        return;
+    }
+    std::string error;
+    mesh_ = nav::NavMesh::build(geometry, settings_.build, &error);
+    if (!mesh_) {
+        log::error("navigation: the mesh could not be built: " + error);
+        sources_.clear();
+        return;
+    }
+    for (const auto& a : settings_.areas) mesh_->setAreaCost(a.area, a.cost);
+    agents_ = std::make_unique<nav::AgentSystem>(*mesh_);
+    ++builds_;
+    lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    log::info("navigation: mesh of " + std::to_string(mesh_->polygonCount()) + " polygons built in " +
+              std::to_string(lastBuildMs_) + " ms");
+}
+
+nav::NavMesh* NavigationSystem::mesh(World& world) {
+    if (stale(world)) build(world);
+    return mesh_.get();
+}
+
+nav::AgentSystem* NavigationSystem::agents(World& world) {
+    mesh(world);
+    return agents_.get();
+}
+
+void NavigationSystem::onUpdate(World& world) {
+    std::erase_if(members_, [](const Ref<NavMeshAgent>& r) { return !r; });
+    if (members_.empty() || !agents_) return;
+    const float dt = world.time().deltaTime();
+    if (dt <= 0.f) return;
+    agents_->update(dt);
+    for (const Ref<NavMeshAgent>& r : members_)
+        if (NavMeshAgent* a = r.get(); a && a->serial_ == builds_ && a->id_ >= 0 && a->isActiveAndEnabled())
+            a->follow(*agents_);
+}
+
+nav::AgentParams NavMeshAgent::params() const {
+    nav::AgentParams p;
+    p.speed = speed;
+    p.angularSpeed = angularSpeed;
+    p.acceleration = acceleration;
+    p.stoppingDistance = stoppingDistance;
+    p.radius = radius;
+    return p;
+}
+
+bool NavMeshAgent::join() {
+    NavigationSystem* nav = NavigationSystem::of(world());
+    if (!nav) return false;
+    nav::AgentSystem* agents = nav->agents(world());
+    if (!agents) return false;
+    if (serial_ == nav->buildSerial() && id_ >= 0 && agents->valid(id_)) {
+        agents->setParams(id_, params());
+        return true;
+    }
+    const vec3 p = transform().position();
+    id_ = agents->add(p, params());
+    serial_ = nav->buildSerial();
+    if (id_ < 0) return false;
+    baseOffset_ = p.y - agents->position(id_).y;
+    agents->setHeading(id_, transform().eulerAngles().y);
+    if (std::find(nav->members_.begin(), nav->members_.end(), Ref<NavMeshAgent>(this)) == nav->members_.end())
+        nav->members_.emplace_back(this);
+    holding_ = false;
+    if (hasDestination_) agents->setDestination(id_, destination_);
+    return true;
+}
+
+void NavMeshAgent::leave() {
+    NavigationSystem* nav = NavigationSystem::of(world());
+    if (nav && nav->agents_ && serial_ == nav->buildSerial() && id_ >= 0) nav->agents_->remove(id_);
+    id_ = -1;
+}
+
+void NavMeshAgent::start() {
+    if (!join()) log::warn("navigation: '" + gameObject().name() + "' is not near the navigation mesh");
+}
+
+void NavMeshAgent::onEnable() {
+    if (id_ < 0 && serial_ >= 0) join();  // shown again after being hidden
+}
+
+void NavMeshAgent::onDisable() {
+    if (id_ >= 0) {
+        leave();
+        serial_ = 0;  // rejoin where the object stands when shown again
+    }
+}
+
+bool NavMeshAgent::setDestination(vec3 target) {
+    if (!join()) return false;
+    nav::AgentSystem* agents = NavigationSystem::of(world())->agents(world());
+    // Already within stopping distance: hold still. Planning again would start the agent creeping
+    // toward a target it has reached (a chaser refreshes its destination every physics step).
+    const vec3 at = agents->position(id_);
+    const float reach = stoppingDistance > 0.f ? stoppingDistance : 0.1f;
+    if (std::hypot(at.x - target.x, at.z - target.z) <= reach) {
+        if (!holding_) agents->stop(id_);
+        holding_ = true;
+        hasDestination_ = true;
+        destination_ = target;
+        return true;
+    }
+    if (!agents->setDestination(id_, target)) return false;
+    holding_ = false;
+    hasDestination_ = true;
+    destination_ = target;
+    return true;
+}
+
+void NavMeshAgent::stop() {
+    hasDestination_ = false;
+    holding_ = false;
+    if (NavigationSystem* nav = NavigationSystem::of(world()); nav && nav->agents_ && serial_ == nav->buildSerial() &&
+                                                               id_ >= 0)
+        nav->agents_->stop(id_);
+}
+
+namespace {
+const nav::AgentSystem* liveAgents(const NavMeshAgent& a, int serial, int id) {
+    NavigationSystem* nav = NavigationSystem::of(a.world());
+    if (!nav || id < 0 || serial != nav->buildSerial()) return nullptr;
+    return nav->agents(a.world());
+}
+}  // namespace
+
+bool NavMeshAgent::onMesh() const { return liveAgents(*this, serial_, id_) != nullptr; }
+
+bool NavMeshAgent::arrived() const {
+    const nav::AgentSystem* s = liveAgents(*this, serial_, id_);
+    return s && hasDestination_ && (holding_ || s->arrived(id_));
+}
+
+bool NavMeshAgent::pathPartial() const {
+    const nav::AgentSystem* s = liveAgents(*this, serial_, id_);
+    return s && s->pathPartial(id_);
+}
+
+float NavMeshAgent::remainingDistance() const {
+    const nav::AgentSystem* s = liveAgents(*this, serial_, id_);
+    return s ? s->remainingDistance(id_) : 0.f;
+}
+
+vec3 NavMeshAgent::velocity() const {
+    const nav::AgentSystem* s = liveAgents(*this, serial_, id_);
+    return s ? s->velocity(id_) : vec3(0.f);
+}
+
+void NavMeshAgent::follow(nav::AgentSystem& agents) {
+    if (!agents.valid(id_)) return;
+    const vec3 p = agents.position(id_) + vec3(0.f, baseOffset_, 0.f);
+    transform().setPose(p, angleAxis(agents.heading(id_), {0.f, 1.f, 0.f}));
+}
+
+}  // namespace eng

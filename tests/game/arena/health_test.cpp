@@ -1,0 +1,209 @@
+// Health and damage on both sides: enemy bars and deaths, the player's bar against enemy shells and
+// barrel blasts, shields and the end of the level.
+#include "engine/audio/audio_source.h"
+#include "engine/services/device.h"
+#include "game/core/audio_manager.h"
+#include "game/core/game_constants.h"
+#include "game/menus/level_fail.h"
+#include "tests/game/arena/arena_fixture.h"
+
+using arena_test::ArenaFixture;
+
+namespace {
+
+struct Health : ArenaFixture {
+    // An enemy tank of the shipped template with a health bar, standing in the open.
+    DecreaseHealth* enemy(int bosslevel = 0, float maxHealth = 1.f) {
+        eng::GameObject* e = spawn("EnemyTank", field());
+        auto* h = e->getComponent<DecreaseHealth>();
+        h->bosslevel = bosslevel;
+        h->MaxHealth = maxHealth;
+        eng::GameObject* bar = world().createObject("EnemyBar");
+        h->image = bar->addComponent<eng::Image>();
+        step(1);  // its first frame
+        return h;
+    }
+    float enemyBar(DecreaseHealth* h) { return h->image->fillAmount(); }
+    bool shellSoundPlaying() { return AudioManager::instance->sourceAt(1)->isPlaying(); }
+    int vibrations() { return world().system<eng::Device>()->vibrateCount(); }
+};
+
+TEST_F(Health, AnOrdinaryEnemyTakesThreeShellsOfPointFour) {
+    startLevel();
+    quiet();
+    DecreaseHealth* h = enemy();
+    eng::Ref<eng::GameObject> tank(&h->gameObject());
+    const int alive = stats()->Alive;
+    for (float expected : {0.6f, 0.2f}) {
+        shellAt(tank->transform().position(), 0.4f);
+        stepUntilGone("EnemyShell(Clone)");
+        EXPECT_NEAR(h->currentHealth, expected, 1e-5f);
+        EXPECT_NEAR(enemyBar(h), expected, 1e-5f);
+        EXPECT_FALSE(h->dielock);
+    }
+    shellAt(tank->transform().position(), 0.4f);
+    step(3);
+    EXPECT_FALSE(tank);
+    EXPECT_EQ(stats()->Alive, alive - 1);
+    EXPECT_EQ(gm()->EarnedThisRound, 10);
+}
+
+TEST_F(Health, OnlyABossLevelEnemyKeepsItsTemplateMaxHealth) {
+    struct Case {
+        int bosslevel;
+        float maxHealth;
+        float keptMax;
+        float barAfterOneShell;  // shells of damage 1
+    };
+    for (Case c : {Case{1, 10.f, 10.f, 0.9f}, Case{0, 10.f, 1.f, 0.f}}) {
+        startLevel();
+        quiet();
+        DecreaseHealth* h = enemy(c.bosslevel, c.maxHealth);
+        eng::Ref<eng::GameObject> tank(&h->gameObject());
+        eng::Ref<eng::Image> healthBar = h->image;  // outlives the tank
+        EXPECT_FLOAT_EQ(h->MaxHealth, c.keptMax) << "bosslevel " << c.bosslevel;
+        EXPECT_FLOAT_EQ(healthBar->fillAmount(), 1.f);
+        shellAt(h->transform().position(), 1.f);
+        stepUntilGone("EnemyShell(Clone)");
+        EXPECT_NEAR(healthBar->fillAmount(), c.barAfterOneShell, 1e-5f) << "bosslevel " << c.bosslevel;
+        EXPECT_EQ(static_cast<bool>(tank), c.barAfterOneShell > 0.f) << "bosslevel " << c.bosslevel;
+    }
+}
+
+TEST_F(Health, AShellAndABlastInTheSameStepBothCount) {
+    startLevel();
+    quiet();
+    DecreaseHealth* h = enemy();
+    shellAt(h->transform().position(), 0.4f);
+    spawn("BarrelBlast", h->transform().position());
+    step(2);
+    EXPECT_NEAR(h->currentHealth, 0.1f, 1e-5f);
+    EXPECT_FALSE(h->dielock);
+}
+
+TEST_F(Health, HitsOnAnEnemyAlreadyDeadInTheSameFrameAreIgnored) {
+    startLevel();
+    quiet();
+    DecreaseHealth* h = enemy();
+    const int alive = stats()->Alive;
+    const int buzz = vibrations();
+    const eng::vec3 at = h->transform().position();
+    for (int i = 0; i < 3; ++i) shellAt(at, 1.f);
+    spawn("BarrelBlast", at);
+    step(2);
+    EXPECT_EQ(gm()->EarnedThisRound, 10);
+    EXPECT_EQ(stats()->Alive, alive - 1);
+    EXPECT_EQ(count("PowerUpRandom(Clone)"), 1);
+    EXPECT_EQ(count("DeathExploision(Clone)"), 1);
+    EXPECT_EQ(vibrations() - buzz, 2);
+}
+
+TEST_F(Health, ThePlayerDiesOnTheTenthShellOrTheSecondBlast) {
+    struct Case {
+        std::string hit;
+        int toDie;
+        float each;
+    };
+    for (const Case& c : {Case{"EnemyShell", 10, 0.1f}, Case{"BarrelBlast", 2, 0.5f}}) {
+        startLevel();
+        quiet();
+        for (int i = 1; i < c.toDie; ++i) {
+            spawn(c.hit, player()->transform().position());
+            step(2);
+            ASSERT_NEAR(bar(), 1.f - c.each * static_cast<float>(i), 1e-4f) << c.hit << " " << i;
+            ASSERT_FALSE(health()->DieLock) << c.hit << " " << i;
+            stepUntilGone(c.hit + "(Clone)", 90);
+        }
+        spawn(c.hit, player()->transform().position());
+        step(2);
+        EXPECT_EQ(bar(), 0.f) << c.hit;
+        EXPECT_TRUE(health()->DieLock);
+        EXPECT_FALSE(player()->activeSelf());
+        seconds(2.1f);
+        EXPECT_TRUE(screens()->IsLevelFail) << c.hit;
+        EXPECT_NE(liveFailScreen(), nullptr);
+    }
+}
+
+TEST_F(Health, TenthsOfTheBarRunOutOnTheCountedHitWhateverTheBarWasBefore) {
+    struct Case {
+        float from, heal;
+        int toDie;  // shells of 0.1
+    };
+    // Float tenths do not add up exactly: without care a bar of 0.3, or 0.4 healed to 0.7, would
+    // keep a rest of about 1e-8 and survive one shell more.
+    for (Case c : {Case{1.f, 0.f, 10}, Case{0.3f, 0.f, 3}, Case{0.4f, 0.3f, 7}}) {
+        startLevel();
+        quiet();
+        health()->image->setFillAmount(c.from);
+        health()->Heal(c.heal);
+        for (int i = 1; i < c.toDie; ++i) health()->DecreaseHealth(PlayerHeathController::kShellDamage);
+        EXPECT_FALSE(health()->DieLock) << c.from << " + " << c.heal;
+        health()->DecreaseHealth(PlayerHeathController::kShellDamage);
+        EXPECT_TRUE(health()->DieLock) << c.from << " + " << c.heal;
+        EXPECT_EQ(bar(), 0.f);
+    }
+}
+
+TEST_F(Health, AShieldOrAnEndedLevelKeepsTheBarButOnlyTheShieldKeepsTheHitSound) {
+    struct Case {
+        bool shielded;
+        GameState state;
+        bool sound;
+    };
+    for (Case c : {Case{true, GameState::Playing, true}, Case{false, GameState::ClaimTime, false},
+                   Case{false, GameState::Playing, true}}) {
+        startLevel();
+        quiet();
+        if (c.shielded) {
+            spawn("Shield", player()->transform().position())->transform().setParent(&player()->transform());
+            step(1);
+            ASSERT_TRUE(GameConstants::NoDamage);
+        }
+        gm()->gamestate = c.state;
+        eng::Ref<eng::GameObject> shell(shellAt(player()->transform().position()));
+        const int effects = count("HitExplosion(Clone)");
+        step(2);
+        const bool hurt = !c.shielded && c.state == GameState::Playing;
+        EXPECT_NEAR(bar(), hurt ? 0.9f : 1.f, 1e-5f) << c.shielded << " " << static_cast<int>(c.state);
+        EXPECT_EQ(shellSoundPlaying(), c.sound) << c.shielded << " " << static_cast<int>(c.state);
+        EXPECT_GT(count("HitExplosion(Clone)"), effects);
+        EXPECT_FALSE(shell);
+    }
+}
+
+TEST_F(Health, HealingStopsAtAFullBar) {
+    startLevel();
+    quiet();
+    for (auto [from, to] : {std::pair{0.8f, 1.f}, std::pair{0.4f, 0.7f}}) {
+        health()->image->setFillAmount(from);
+        health()->Heal(0.3f);
+        EXPECT_NEAR(bar(), to, 1e-5f);
+        EXPECT_NEAR(health()->currentHealth, to, 1e-5f);
+    }
+}
+
+TEST_F(Health, ShieldsThatOverlapKeepThePlayerImmuneUntilTheLastIsGone) {
+    startLevel();
+    quiet();
+    ASSERT_FALSE(GameConstants::NoDamage);
+    for (int i = 0; i < 2; ++i) {
+        eng::GameObject* pick = spawn("PowerUpShield", player()->transform().position());
+        (void)pick;
+        for (int f = 0; f < 30; ++f) {
+            step(1);
+            if (i > 0 || f > 0) {
+                ASSERT_TRUE(GameConstants::NoDamage) << "shield " << i << " frame " << f;
+            }
+        }
+    }
+    EXPECT_EQ(shieldeffect::liveShields(), 1);
+    auto* stats = player()->getComponent<PlayerStats>();
+    ASSERT_TRUE(stats->shield);
+    EXPECT_EQ(stats->shield->transform().parent(), &player()->transform());
+    seconds(8.5f);  // the shield's lifetime
+    EXPECT_FALSE(GameConstants::NoDamage);
+    EXPECT_EQ(shieldeffect::liveShields(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The navigation service on its own: a small world with a floor, a wall and one agent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/physics/physics_system.h"
+
+namespace {
+
+constexpr int kFloor = 10, kWall = 12;
+
+struct Navigation : ::testing::Test {
+    eng::World world;
+    eng::NavigationSystem* nav = nullptr;
+    eng::Ref<eng::GameObject> floor;
+
+    Navigation() {
+        world.addSystem(std::make_unique<eng::PhysicsSystem>());
+        eng::NavigationSettings s;
+        s.walkable = eng::LayerMask::of(kFloor);
+        s.obstacles = eng::LayerMask::of(kWall);
+        s.build.agentRadius = 1.3f;
+        nav = world.addSystem(std::make_unique<eng::NavigationSystem>(s));
+        floor = box("Floor", kFloor, {0, -0.5f, 0}, {40, 1, 40});
+    }
+    eng::GameObject* box(const char* name, int layer, eng::vec3 at, eng::vec3 size) {
+        eng::GameObject* o = world.createObject(name);
+        o->setLayer(layer);
+        o->transform().setPosition(at);
+        o->addComponent<eng::BoxCollider>()->size = size;
+        return o;
+    }
+    eng::NavMeshAgent* agent(eng::vec3 at) {
+        eng::GameObject* o = world.createObject("Tank");
+        o->transform().setPosition(at);
+        auto* a = o->addComponent<eng::NavMeshAgent>();
+        a->speed = 5.f;
+        a->radius = 1.3f;
+        world.step(1.f / 60.f);
+        return a;
+    }
+};
+
+TEST_F(Navigation, AnAgentGoesRoundAWallToThePointBehindIt) {
+    box("Wall", kWall, {0, 1.5f, 0}, {2, 3, 24});
+    eng::NavMeshAgent* a = agent({-8, 0.85f, 0});
+    ASSERT_TRUE(a->onMesh());
+    const eng::vec3 goal{8, 0.85f, 0};
+    ASSERT_TRUE(a->setDestination(goal));
+    float farthestZ = 0.f;
+    bool throughWall = false;
+    for (int f = 0; f < 60 * 30 && !a->arrived(); ++f) {
+        world.step(1.f / 60.f);
+        const eng::vec3 p = a->transform().position();
+        farthestZ = std::max(farthestZ, std::abs(p.z));
+        throughWall |= std::abs(p.x) < 1.f && std::abs(p.z) < 12.f;
+    }
+    EXPECT_TRUE(a->arrived());
+    const eng::vec3 p = a->transform().position();
+    EXPECT_LT(std::hypot(p.x - goal.x, p.z - goal.z), 0.5f);
+    EXPECT_NEAR(p.y, 0.85f, 1e-3f) << "keeps the height it stood at above the floor";
+    EXPECT_FALSE(throughWall);
+    EXPECT_GT(farthestZ, 12.f) << "went round the wall's end";
+}
+
+TEST_F(Navigation, AgentsStandStillWhileGameTimeIsStopped) {
+    eng::NavMeshAgent* a = agent({-8, 0.85f, 0});
+    ASSERT_TRUE(a->setDestination({8, 0.85f, 0}));
+    world.time().setTimeScale(0.f);
+    for (int f = 0; f < 120; ++f) world.step(1.f / 60.f);
+    EXPECT_FLOAT_EQ(a->transform().position().x, -8.f);
+}
+
+TEST_F(Navigation, ANewFloorGetsANewMesh) {
+    eng::NavMeshAgent* a = agent({0, 0.85f, 0});
+    ASSERT_TRUE(a->onMesh());
+    EXPECT_EQ(nav->buildCount(), 1);
+    world.destroy(floor.get());
+    world.destroy(&a->gameObject());
+    world.step(1.f / 60.f);
+    box("Floor2", kFloor, {100, -0.5f, 0}, {20, 1, 20});
+    eng::NavMeshAgent* b = agent({100, 0.85f, 0});
+    EXPECT_TRUE(b->onMesh());
+    EXPECT_EQ(nav->buildCount(), 2);
+}
+
+}  // namespace

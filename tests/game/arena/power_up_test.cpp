@@ -1,0 +1,89 @@
+// Pick-ups: what the three-name list can draw, healing through a pick-up, and damage boosts that
+// outlive their pick-up and overlap.
+#include <set>
+
+#include "game/arena/power_up.h"
+#include "game/tank/weapon_controller.h"
+#include "tests/game/arena/arena_fixture.h"
+
+using arena_test::ArenaFixture;
+
+namespace {
+
+struct PowerUps : ArenaFixture {
+    TankWeaponController* weapon() { return player()->getComponentInChildren<TankWeaponController>(); }
+    // Drops a pick-up of `kind` where it is out of the way, then drives the tank into it.
+    void pickUp(const std::string& kind) {
+        eng::Ref<eng::GameObject> p(spawn(kind, player()->transform().position() + eng::vec3(0, 0, 9)));
+        step(1);
+        p->transform().setPosition(player()->transform().position());
+        for (int i = 0; i < 5 && p; ++i) step(1);
+        ASSERT_FALSE(p) << kind << " was not picked up";
+    }
+};
+
+TEST_F(PowerUps, TheThreeNameListOnlyEverDrawsHealthOrShield) {
+    startLevel();
+    quiet();
+    auto* p = spawn("PowerUpRandom", field())->getComponent<PowerUp>();
+    ASSERT_EQ(p->powerUps, (std::vector<std::string>{"Health", "Shield", "Damage"}));
+    std::set<std::string> drawn;
+    for (int i = 0; i < 300; ++i) {
+        p->callRan();
+        drawn.insert(p->powerUpRandom);
+    }
+    EXPECT_EQ(drawn, (std::set<std::string>{"Health", "Shield"}));
+}
+
+TEST_F(PowerUps, AHealthPickUpHealsByPointThreeUpToFull) {
+    for (auto [from, to] : {std::pair{0.5f, 0.8f}, std::pair{0.8f, 1.f}}) {
+        startLevel();
+        quiet();
+        health()->image->setFillAmount(from);
+        pickUp("PowerUpHealth");
+        EXPECT_NEAR(bar(), to, 1e-5f) << from;
+        EXPECT_EQ(count("PickupBurst(Clone)"), 1);
+    }
+}
+
+TEST_F(PowerUps, OverlappingDamageBoostsEachRestoreTheValueTheyFound) {
+    startLevel();
+    quiet();
+    const float base = weapon()->TankDamage;
+    pickUp("PowerUpDamage");
+    EXPECT_NEAR(weapon()->TankDamage, base + 0.1f, 1e-5f);
+    seconds(2.f);
+    pickUp("PowerUpDamage");
+    EXPECT_NEAR(weapon()->TankDamage, base + 0.2f, 1e-5f);
+    seconds(3.1f);  // the first boost's five seconds are over: it sets back what it found
+    EXPECT_NEAR(weapon()->TankDamage, base, 1e-5f);
+    seconds(2.f);  // and the second sets back the raised value it found
+    EXPECT_NEAR(weapon()->TankDamage, base + 0.1f, 1e-5f);
+}
+
+TEST_F(PowerUps, TheBoostWaitsInGameTime) {
+    startLevel();
+    quiet();
+    const float base = weapon()->TankDamage;
+    pickUp("PowerUpDamage");
+    world().time().setTimeScale(0.f);
+    seconds(10.f);
+    EXPECT_NEAR(weapon()->TankDamage, base + 0.1f, 1e-5f);
+    world().time().setTimeScale(1.f);
+    seconds(5.1f);
+    EXPECT_NEAR(weapon()->TankDamage, base, 1e-5f);
+}
+
+TEST_F(PowerUps, EnemiesAndShellsPassThroughAPickUp) {
+    startLevel();
+    quiet();
+    // Both overlap the pick-up's volume, not each other.
+    eng::Ref<eng::GameObject> p(spawn("PowerUpHealth", field()));
+    eng::Ref<eng::GameObject> shell(shellAt(field() + eng::vec3(0, 0, -0.8f)));
+    spawn("EnemyRammer", field() + eng::vec3(0, 0, 2.f));
+    step(3);
+    EXPECT_TRUE(p);
+    EXPECT_TRUE(shell);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The weapon in the real level: one bullet per shot whatever the muzzle count, the special shot and
+// its recharge, and touch firing with one and two fingers, on the arena, on "UI" or on nothing.
+#include "engine/core/log.h"
+#include "engine/graphics/particle_system.h"
+#include "engine/physics/physics_system.h"
+#include "game/tank/shells.h"
+#include "tests/game/tank/tank_fixture.h"
+
+using tank_tests::TankLevel;
+using eng::vec2;
+using eng::vec3;
+
+namespace {
+
+struct Weapon : TankLevel {
+    void fireKey() {
+        input().pressKey(eng::KeyCode::Space);
+        step(1);
+        input().releaseKey(eng::KeyCode::Space);
+    }
+    std::vector<TankProjectile*> shells(const std::string& name) {
+        std::vector<TankProjectile*> out;
+        for (eng::GameObject* o : named(name)) out.push_back(o->getComponent<TankProjectile>());
+        return out;
+    }
+    // An enemy aura as the level collects them at its start: tagged, playing.
+    eng::ParticleSystem* addAura() {
+        eng::GameObject* aura = world().createObject("Aura");
+        aura->setTag("EnemyAura");
+        auto* ps = aura->addComponent<eng::ParticleSystem>();
+        ps->play();
+        gm()->AllTempEnemyParticles.emplace_back(aura);
+        return ps;
+    }
+};
+
+}  // namespace
+
+TEST_F(Weapon, AThreeMuzzleTurretSpendsOneBulletPerShotAndEveryShellCarriesTheDamage) {
+    startLevel({.turret = 5});
+    gm()->IsSpecialAttackAvailable = false;
+    ASSERT_TRUE(weapon()->Nozzle2);
+    int before = bullets();
+    fireKey();
+    step(2);
+    EXPECT_EQ(bullets(), before) << "0.06 s before the shells leave";
+    step(3);
+    EXPECT_EQ(bullets(), before - 1);
+    auto fired = shells("ShellT5(Clone)");
+    ASSERT_EQ(fired.size(), 3u);
+    for (TankProjectile* p : fired) EXPECT_FLOAT_EQ(p->damage, weapon()->TankDamage);
+    EXPECT_EQ(weapon()->TankAnimator->currentState(), weapon()->ShootAnimeName);
+}
+
+TEST_F(Weapon, TheChargedSpecialShotFiresSpecialShellsStopsTheAurasAndRechargesThenANormalShotFollows) {
+    startLevel({.turret = 3});
+    eng::ParticleSystem* aura = addAura();
+    ASSERT_TRUE(gm()->IsSpecialAttackAvailable);
+    int before = bullets();
+    fireKey();
+    EXPECT_FALSE(gm()->IsSpecialAttackAvailable);  // consumed by the request
+    step(5);
+    EXPECT_EQ(bullets(), before - 1);
+    auto special = shells("SpecialBulletForT3(Clone)");
+    ASSERT_EQ(special.size(), 2u);
+    for (TankProjectile* p : special) EXPECT_FLOAT_EQ(p->damage, weapon()->SpecialAttackDamage);
+    EXPECT_FALSE(aura->isEmitting());
+    EXPECT_LT(gm()->hUDClass->SpecialAttackFiller->fillAmount(), 0.05f);  // recharge started from empty
+    seconds(weapon()->ShootInterval + 0.1f);
+    ASSERT_FALSE(weapon()->StopShoot);
+    fireKey();
+    step(5);
+    EXPECT_EQ(bullets(), before - 2);
+    EXPECT_EQ(shells("ShellT3(Clone)").size(), 2u);
+    EXPECT_GT(gm()->hUDClass->SpecialAttackFiller->fillAmount(), 0.f);
+    EXPECT_FALSE(gm()->IsSpecialAttackAvailable);
+}
+
+TEST_F(Weapon, TheFireKeyWaitsForTheWeaponButTheAimStickReleaseDoesNot) {
+    startLevel({});
+    gm()->IsSpecialAttackAvailable = false;
+    int before = bullets();
+    fireKey();
+    step(5);
+    fireKey();  // busy: ignored
+    step(5);
+    EXPECT_EQ(bullets(), before - 1);
+    input().setStick(eng::TouchInput::kAimStick, {1.f, 0.f}, true);
+    step(2);
+    input().setStick(eng::TouchInput::kAimStick, {0.f, 0.f}, false);
+    step(6);
+    EXPECT_EQ(bullets(), before - 2);
+}
+
+TEST_F(Weapon, ATouchOnTheArenaPlacesTheCursorSpawnsTheClickEffectAndFires) {
+    startLevel({.controlType = 0});
+    gm()->IsSpecialAttackAvailable = false;
+    vec3 target = groundAhead(10.f, 3.f);
+    int before = bullets();
+    tap(pixelOf(target));
+    eng::GameObject& cursor = *weapon()->cursor;
+    EXPECT_TRUE(cursor.activeSelf());
+    EXPECT_NEAR(glm::length(cursor.transform().position() - (target + vec3(0, 0.1f, 0))), 0.f, 0.05f);
+    EXPECT_EQ(cursor.transform().parent(), weapon()->transform().parent());
+    auto clicks = named("ClickParticle(Clone)");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_NEAR(clicks[0]->transform().position().y, 0.3f, 0.05f);
+    step(5);
+    EXPECT_EQ(bullets(), before - 1);
+    EXPECT_FALSE(gm()->ShootNow);
+    seconds(1.f);
+    EXPECT_EQ(count("ClickParticle(Clone)"), 0) << "the click effect removes itself";
+}
+
+TEST_F(Weapon, ATouchOnUiOrOnNothingFiresNothingAndLeavesTheWeaponReady) {
+    struct Case {
+        const char* what;
+        bool uiBlocker;
+    };
+    for (Case c : {Case{"an object tagged UI", true}, Case{"the empty sky", false}}) {
+        SCOPED_TRACE(c.what);
+        startLevel({.controlType = 0});
+        vec3 target = groundAhead(10.f);
+        vec2 pixel = pixelOf(target);
+        if (c.uiBlocker) {
+            eng::GameObject* board = world().createObject("Sign");
+            board->setTag("UI");
+            board->setLayer(10);  // a layer the aim ray sees
+            board->transform().setPosition(target + vec3(0, 1.f, 0));
+            board->addComponent<eng::BoxCollider>()->size = vec3(6.f, 2.f, 6.f);
+        } else {
+            gm()->LevelGO->findChild("Ground")->setActive(false);  // nothing under the touch at all
+        }
+        vec3 cursorAt = weapon()->cursor->transform().position();
+        world().time().setTimeScale(0.5f);
+        int before = bullets();
+        input().touchDown(1, pixel);
+        step(1);
+        EXPECT_FALSE(gm()->ShootNow) << "the request is consumed";
+        EXPECT_FALSE(weapon()->StopShoot);
+        EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
+        input().touchUp(1);
+        step(30);
+        EXPECT_EQ(bullets(), before);
+        EXPECT_EQ(count("ClickParticle(Clone)"), 0);
+        EXPECT_FALSE(weapon()->cursor->activeSelf());
+        EXPECT_EQ(weapon()->cursor->transform().position(), cursorAt);
+        // Still ready: the next touch on the arena fires.
+        if (c.uiBlocker) world().destroy(world().find("Sign"));
+        else gm()->LevelGO->findChild("Ground")->setActive(true);
+        step(1);
+        tap(pixelOf(groundAhead(10.f)));
+        step(5);
+        EXPECT_EQ(bullets(), before - 1);
+    }
+}
+
+TEST_F(Weapon, ATouchWhileBusyStaysPendingAndTheSameFingerFiresOnceReady) {
+    startLevel({.controlType = 0});
+    gm()->IsSpecialAttackAvailable = false;
+    int before = bullets();
+    tap(pixelOf(groundAhead(10.f)));
+    input().touchDown(2, pixelOf(groundAhead(12.f)));  // held
+    step(10);
+    EXPECT_TRUE(gm()->ShootNow);
+    EXPECT_EQ(bullets(), before - 1);
+    seconds(weapon()->ShootInterval);
+    EXPECT_EQ(bullets(), before - 2);
+    EXPECT_FALSE(gm()->ShootNow);
+    input().touchUp(2);
+    seconds(2.f);
+    EXPECT_EQ(bullets(), before - 2);
+}
+
+TEST_F(Weapon, ASecondFingerFiresWithoutAClickEffectAndThreeFingersNeverFire) {
+    startLevel({.controlType = 0});
+    gm()->IsSpecialAttackAvailable = false;
+    eng::GameObject* driveStick = gm()->hUDClass->Base.get();
+    ASSERT_NE(driveStick, nullptr);
+    vec2 stickPixel = {166.f, 166.f};  // the drive stick's centre on a 1280 x 720 screen
+    int before = bullets();
+
+    input().touchDown(1, stickPixel);
+    step(1);
+    EXPECT_FALSE(gm()->ShootNow) << "the drive stick takes its finger";
+    input().touchDown(2, pixelOf(groundAhead(10.f, -2.f)));
+    step(1);
+    step(5);
+    EXPECT_EQ(bullets(), before - 1);
+    EXPECT_EQ(count("ClickParticle(Clone)"), 0);
+    input().touchUp(2);
+    input().touchUp(1);
+    seconds(2.f);
+
+    for (int id : {5, 6, 7}) input().touchDown(id, pixelOf(groundAhead(8.f + static_cast<float>(id))));
+    step(1);
+    EXPECT_EQ(input().touchCount(), 3);
+    EXPECT_TRUE(gm()->ShootNow);
+    seconds(1.f);
+    EXPECT_EQ(bullets(), before - 1);
+    EXPECT_FALSE(weapon()->StopShoot);
+}
+
+TEST_F(Weapon, AfterTheLastBulletTheNextRequestBlocksTheWeaponAndFiresNothing) {
+    startLevel({});
+    gm()->IsSpecialAttackAvailable = false;
+    stats()->CurrentBullets = 1;
+    fireKey();
+    step(5);
+    EXPECT_EQ(bullets(), 0);
+    EXPECT_TRUE(gm()->IsOutOfBullets);
+    seconds(weapon()->ShootInterval + 0.1f);
+    ASSERT_FALSE(weapon()->StopShoot);
+    eng::log::Capture log;
+    fireKey();
+    seconds(2.f);
+    EXPECT_TRUE(weapon()->StopShoot);
+    EXPECT_EQ(bullets(), 0);
+    EXPECT_EQ(log.count("Shoot"), 0);
+}
