@@ -1,0 +1,72 @@
+// The desktop's keyboard, mouse, touch screen and gamepad, fed into the touch-input service as the
+// phone's fingers and on-screen sticks would be. Keys: WASD or the arrows drive the "move" stick;
+// IJKL or shift with the arrows aim the "aim" stick, and letting go of the last aim key releases it
+// (which fires). The mouse is touch 0; fingers are touches 1 and up. Screen points have their
+// origin at the bottom left, in drawable pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/input/key_code.h"
+
+namespace eng {
+class TouchInput;
+}
+
+namespace eng::render {
+
+class DesktopControls {
+public:
+    explicit DesktopControls(TouchInput& input) : input_(&input) {}
+
+    // SDL key codes (SDL_Keycode); `shift` is whether a shift key was held as the key went down.
+    void key(int sdlKey, bool down, bool shift);
+    // SDL game controller axes (SDL_GameControllerAxis) with values in -1..1, y down as SDL gives it.
+    void padAxis(int axis, float value);
+    // SDL game controller buttons (SDL_GameControllerButton).
+    void padButton(int button, bool down);
+
+    void mouseDown(vec2 screenPoint);
+    void mouseMove(vec2 screenPoint);
+    void mouseUp();
+    // `finger` is SDL's finger id; `screenPoint` in pixels.
+    void fingerDown(std::int64_t finger, vec2 screenPoint);
+    void fingerMove(std::int64_t finger, vec2 screenPoint);
+    void fingerUp(std::int64_t finger);
+    // The window lost focus: every key, touch and stick lets go.
+    void releaseAll();
+
+    // Window coordinates (origin top left, SDL window units) to screen pixels (origin bottom left).
+    static vec2 toScreen(vec2 windowPoint, vec2 windowSize, vec2 pixelSize);
+    // The key an SDL key code stands for; None for keys the game has no code for.
+    static KeyCode keyFromSdl(int sdlKey);
+
+    static constexpr float kPadDeadZone = 0.25f;
+
+private:
+    enum Dir { Left, Right, Up, Down };
+    struct StickKeys {
+        bool dirs[4] = {};
+        bool held() const { return dirs[0] || dirs[1] || dirs[2] || dirs[3]; }
+        vec2 value() const;
+    };
+    struct HeldArrow {
+        int sdlKey;
+        bool aim;
+    };
+    void applyKeys(bool aim);
+    void applyPad(bool aim);
+    int fingerTouchId(std::int64_t finger, bool create);
+
+    TouchInput* input_;
+    StickKeys moveKeys_, aimKeys_;
+    std::vector<HeldArrow> arrows_;  // which stick each held arrow key went to
+    vec2 padSticks_[2] = {vec2(0.f), vec2(0.f)};  // move, aim
+    bool padHeld_[2] = {false, false};
+    bool mouseDown_ = false;
+    std::vector<std::int64_t> fingers_;  // touch id 1 + index; -1 marks a free slot
+};
+
+}  // namespace eng::render

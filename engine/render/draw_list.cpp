@@ -1,0 +1,141 @@
+#include "engine/render/draw_list.h"
+
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/graphics_registry.h"
+#include "engine/graphics/light.h"
+#include "engine/graphics/line_renderer.h"
+#include "engine/graphics/particle_system.h"
+
+namespace eng::render {
+
+namespace {
+
+constexpr int kPrimitiveCount = static_cast<int>(std::size(kPrimitiveNames));
+
+int textureIndex(SceneDrawList& list, const std::string& name) {
+    for (std::size_t i = 0; i < list.textureNames.size(); ++i)
+        if (list.textureNames[i] == name) return static_cast<int>(i);
+    list.textureNames.push_back(name);
+    return static_cast<int>(list.textureNames.size() - 1);
+}
+
+vec4 toVec4(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+MeshBatch& batchFor(SceneDrawList& list, Primitive mesh, int texture, bool transparent) {
+    std::vector<int>& slots = list.batchSlots;
+    {
+        std::size_t key = (static_cast<std::size_t>(texture) * 2 + (transparent ? 1 : 0)) * kPrimitiveCount +
+                          static_cast<std::size_t>(mesh);
+        if (key >= slots.size()) slots.resize(key + 1, -1);
+        int& slot = slots[key];
+        if (slot < 0 || static_cast<std::size_t>(slot) >= list.batches.size() || list.batches[static_cast<std::size_t>(slot)].mesh != mesh ||
+            list.batches[static_cast<std::size_t>(slot)].texture != texture ||
+            list.batches[static_cast<std::size_t>(slot)].transparent != transparent) {
+            slot = -1;
+            for (std::size_t i = 0; i < list.batches.size(); ++i) {
+                const MeshBatch& b = list.batches[i];
+                if (b.mesh == mesh && b.texture == texture && b.transparent == transparent) slot = static_cast<int>(i);
+            }
+            if (slot < 0) {
+                list.batches.push_back(MeshBatch{mesh, texture, transparent, {}});
+                slot = static_cast<int>(list.batches.size() - 1);
+            }
+        }
+        return list.batches[static_cast<std::size_t>(slot)];
+    }
+}
+
+void addLines(SceneDrawList& out, const LineRenderer& line, std::vector<vec3>& scratch) {
+    line.worldPositions(scratch);
+    if (scratch.size() < 2 || line.width <= 0.f) return;
+    vec4 color = toVec4(line.color);
+    float half = line.width * 0.5f;
+    for (std::size_t i = 0; i + 1 < scratch.size(); ++i) {
+        vec3 a = scratch[i], b = scratch[i + 1];
+        vec3 along = b - a;
+        if (glm::dot(along, along) < 1e-10f) continue;
+        // A ribbon turned towards the camera, so the line keeps its width from any side.
+        vec3 toEye = out.cameraPosition - (a + b) * 0.5f;
+        vec3 side = glm::cross(along, toEye);
+        float len = glm::length(side);
+        side = len > 1e-6f ? side / len * half : out.cameraRight * half;
+        vec3 q[4] = {a - side, a + side, b + side, b - side};
+        for (int k : {0, 1, 2, 0, 2, 3}) out.lines.push_back({q[k], color});
+    }
+}
+
+}  // namespace
+
+std::size_t SceneDrawList::drawnBatchCount() const {
+    std::size_t n = 0;
+    for (const MeshBatch& b : batches) n += b.instances.empty() ? 0 : 1;
+    return n + (particles.empty() ? 0 : 1) + (lines.empty() ? 0 : 1);
+}
+
+std::size_t SceneDrawList::instanceCount() const {
+    std::size_t n = 0;
+    for (const MeshBatch& b : batches) n += b.instances.size();
+    return n;
+}
+
+void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out) {
+    for (MeshBatch& b : out.batches) b.instances.clear();
+    out.particles.clear();
+    out.lines.clear();
+    out.hasCamera = false;
+    Camera* camera = Camera::main(world);
+    GraphicsRegistry* registry = GraphicsRegistry::of(world);
+    if (!camera || !registry) return;
+
+    out.hasCamera = true;
+    float aspect = viewport.y > 0.f ? viewport.x / viewport.y : 1.f;
+    out.view = camera->viewMatrix();
+    out.projection = camera->projectionMatrix(aspect);
+    const Transform& eye = camera->transform();
+    out.cameraPosition = eye.position();
+    quat r = eye.rotation();
+    out.cameraRight = r * vec3(1, 0, 0);
+    out.cameraUp = r * vec3(0, 1, 0);
+    out.clearColor = toVec4(camera->clearColor);
+
+    out.shadows = false;
+    if (!registry->lights().empty()) {
+        const Light& l = *registry->lights().front();
+        out.lightDirection = l.direction();
+        out.lightColor = vec3(l.color.r, l.color.g, l.color.b) * l.intensity;
+        out.ambient = vec3(l.ambientColor.r, l.ambientColor.g, l.ambientColor.b) * l.ambientIntensity;
+        out.shadows = l.shadows;
+    }
+
+    for (const MeshRenderer* m : registry->meshRenderers()) {
+        if (!m->visible) continue;
+        const Material& mat = m->material();
+        Color c = m->effectiveColor();
+        int tex = mat.texture.empty() ? 0 : textureIndex(out, mat.texture);
+        MeshBatch& batch = batchFor(out, m->mesh, tex, c.a < 0.999f);
+        MeshInstance& inst = batch.instances.emplace_back();
+        mat4 model = m->meshToWorld();
+        for (int k = 0; k < 4; ++k) inst.model[k] = model[k];
+        inst.color = toVec4(c);
+        inst.mainTexST = m->effectiveMainTexST();
+        inst.emission = toVec4(mat.emission);
+    }
+
+    for (const ParticleSystem* ps : registry->particleSystems())
+        for (const Particle& p : ps->particles()) {
+            // Fade out over the last fifth of a particle's life.
+            float life = p.lifetime > 0.f ? p.age / p.lifetime : 1.f;
+            float fade = life > 0.8f ? std::fmax(0.f, (1.f - life) / 0.2f) : 1.f;
+            out.particles.push_back({vec4(p.position, p.size), vec4(p.color.r, p.color.g, p.color.b, p.color.a * fade)});
+        }
+
+    static thread_local std::vector<vec3> scratch;
+    for (const LineRenderer* line : registry->lineRenderers())
+        if (line->visible) addLines(out, *line, scratch);
+}
+
+}  // namespace eng::render

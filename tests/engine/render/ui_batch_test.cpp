@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/core/game_object.h"
+#include "engine/core/screen.h"
+#include "engine/render/renderer.h"
+#include "engine/render/ui_batch.h"
+#include "engine/services/primary_ad_network.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+
+using namespace eng;
+using render::UiBatch;
+using render::UiVertex;
+
+namespace {
+
+struct Box {
+    vec2 lo{1e9f}, hi{-1e9f};
+    void add(vec2 p) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+};
+
+Box bounds(const std::vector<UiVertex>& v, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    Box b;
+    for (std::size_t i = from; i < std::min(to, v.size()); ++i) b.add(v[i].position);
+    return b;
+}
+
+struct Ui : ::testing::Test {
+    World world;
+    Screen* screen = world.addSystem(std::make_unique<Screen>());
+    UiBatch batch{render::RendererSettings{}.regularFont, render::RendererSettings{}.boldFont};
+
+    GameObject* canvas(int order) {
+        GameObject* c = world.createObject("Canvas");
+        auto* cv = c->addComponent<Canvas>();
+        cv->referenceResolution = {1280, 720};
+        cv->sortingOrder = order;
+        c->addComponent<RectTransform>();
+        return c;
+    }
+    GameObject* element(GameObject* parent, vec2 size, vec2 at = vec2(0.f)) {
+        GameObject* o = world.createObject("Element");
+        o->transform().setParent(&parent->transform(), false);
+        auto* rt = o->addComponent<RectTransform>();
+        rt->sizeDelta = size;
+        rt->setAnchoredPosition(at);
+        return o;
+    }
+    void build() { batch.build(world, {1280, 720}); }
+};
+
+}  // namespace
+
+TEST_F(Ui, TextSitsInItsRectByAlignment) {
+    ASSERT_TRUE(batch.hasFonts()) << "DejaVu fonts missing (scripts/install-deps installs fonts-dejavu-core)";
+    const Rect r{100, 100, 600, 200};
+    struct Case {
+        TextAlignment align;
+        int column, row;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    };
+    const Case cases[] = {{TextAlignment::UpperLeft, 0, 0},     {TextAlignment::MiddleCenter, 1, 1},
+                          {TextAlignment::LowerRight, 2, 2},    {TextAlignment::UpperRight, 2, 0},
+                          {TextAlignment::LowerLeft, 0, 2},     {TextAlignment::MiddleLeft, 0, 1}};
+    for (const Case& c : cases) {
+        batch.build(world, {1280, 720});
+        batch.text("Hello tanks", r, 40, c.align, vec4(1.f), false);
+        SCOPED_TRACE(static_cast<int>(c.align));
+        ASSERT_FALSE(batch.vertices().empty());
+        Box b = bounds(batch.vertices());
+        EXPECT_GE(b.lo.x, r.x - 4);
+        EXPECT_LE(b.hi.x, r.x + r.width + 4);
+        EXPECT_GE(b.lo.y, r.y - 12);
+        EXPECT_LE(b.hi.y, r.y + r.height + 4);
+        float gapLeft = b.lo.x - r.x, gapRight = r.x + r.width - b.hi.x;
+        float gapTop = r.y + r.height - b.hi.y, gapBottom = b.lo.y - r.y;
+        if (c.column == 0) { EXPECT_LT(gapLeft, 10.f); }
+        if (c.column == 1) { EXPECT_NEAR(gapLeft, gapRight, 6.f); }
+        if (c.column == 2) { EXPECT_LT(gapRight, 10.f); }
+        if (c.row == 0) { EXPECT_LT(gapTop, 16.f); }
+        if (c.row == 1) { EXPECT_NEAR(gapTop, gapBottom, 16.f); }
+        if (c.row == 2) { EXPECT_LT(gapBottom, 16.f); }
+    }
+}
+
+TEST_F(Ui, LongTextWrapsInsideItsWidth) {
+    ASSERT_TRUE(batch.hasFonts());
+    const Rect r{0, 0, 300, 400};
+    batch.build(world, {1280, 720});
+    batch.text("drive with the left stick and aim with the right one", r, 30, TextAlignment::UpperLeft, vec4(1.f), false);
+    Box b = bounds(batch.vertices());
+    EXPECT_LE(b.hi.x, r.width + 2);
+    EXPECT_LT(b.lo.y, r.height - 3 * 30) << "wrapped onto at least three lines";
+    EXPECT_GT(batch.measure("drive with the left stick and aim with the right one", 30, false), r.width * 2);
+}
+
+// Canvases draw by sortingOrder whatever order they were made in; in a canvas a parent draws before
+// its children.
+TEST_F(Ui, CanvasesDrawBySortingOrderAndParentsFirst) {
+    GameObject* top = canvas(5);
+    GameObject* bottom = canvas(1);
+    GameObject* a = element(top, {100, 100}, {300, 0});
+    a->addComponent<Image>();
+    GameObject* b = element(bottom, {100, 100}, {-300, 0});
+    b->addComponent<Image>();
+    GameObject* child = element(b, {20, 20});
+    child->addComponent<Image>()->color = {1, 0, 0, 1};
+    build();
+    ASSERT_EQ(batch.vertices().size(), 18u);
+    EXPECT_LT(bounds(batch.vertices(), 0, 6).hi.x, 640) << "the lower canvas's image first";
+    EXPECT_EQ(batch.vertices()[6].color, vec4(1, 0, 0, 1)) << "then its child";
+    EXPECT_GT(bounds(batch.vertices(), 12, 18).lo.x, 640) << "the higher canvas last";
+}
+
+TEST_F(Ui, HiddenTransparentAndEmptyFilledImagesDrawNothing) {
+    GameObject* c = canvas(0);
+    element(c, {100, 100})->addComponent<Image>()->alpha = 0.f;
+    element(c, {100, 100})->addComponent<Image>()->setEnabled(false);
+    GameObject* hidden = element(c, {100, 100});
+    hidden->addComponent<Image>();
+    hidden->setActive(false);
+    auto* empty = element(c, {100, 100})->addComponent<Image>();
+    empty->imageType = ImageType::Filled;
+    empty->setFillAmount(0.f);
+    build();
+    EXPECT_TRUE(batch.vertices().empty());
+    empty->setFillAmount(0.4f);
+    empty->fillMethod = FillMethod::Radial360;
+    empty->fillOrigin = 2;
+    build();
+    ASSERT_EQ(batch.vertices().size(), 6u);
+    EXPECT_EQ(batch.vertices()[0].fill.y, 3.f) << "radial";
+    EXPECT_FLOAT_EQ(batch.vertices()[0].fill.z, 0.4f);
+    EXPECT_EQ(batch.vertices()[0].fill.w, 2.f);
+}
+
+TEST_F(Ui, ImagesScaleWithTheWindow) {
+    GameObject* c = canvas(0);
+    element(c, {128, 72}, {0, 0})->addComponent<Image>();
+    batch.build(world, {1280, 720});
+    Box small = bounds(batch.vertices());
+    screen->width = 2560;
+    screen->height = 1440;
+    batch.build(world, {2560, 1440});
+    Box big = bounds(batch.vertices());
+    EXPECT_NEAR(big.hi.x - big.lo.x, 2.f * (small.hi.x - small.lo.x), 0.5f);
+    EXPECT_NEAR((big.lo.x + big.hi.x) * 0.5f, 1280.f, 0.5f) << "still centred";
+}
+
+// A test ad covers the screen and takes every click; only its close button closes it.
+TEST_F(Ui, TestAdOverlayClosesOnlyAtItsButton) {
+    AdSimSettings s;
+    s.latency = 0;
+    s.initDelay = 0;
+    s.autoClose = false;
+    auto* net = world.addSystem(std::make_unique<PrimaryAdNetwork>(s, 1));
+    auto ad = net->createInterstitial(std::string(PrimaryAdNetwork::kTestInterstitialUnit));
+    ad->load();
+    for (int i = 0; i < 3 && !ad->isLoaded(); ++i) world.step(1.f / 60);
+    ASSERT_TRUE(ad->isLoaded());
+    const vec2 size(1280, 720);
+    EXPECT_FALSE(render::Renderer::adOverlayClick(world, {640, 360}, size)) << "no ad up: the game gets the click";
+    ad->show();
+    world.step(1.f / 60);
+    ASSERT_TRUE(net->currentlyShowing());
+    batch.build(world, size);
+    Box b = bounds(batch.vertices());
+    EXPECT_LE(b.lo.x, 0.f);
+    EXPECT_GE(b.hi.x, 1280.f);
+    EXPECT_TRUE(render::Renderer::adOverlayClick(world, {640, 360}, size));
+    EXPECT_TRUE(net->currentlyShowing()) << "a click beside the button keeps the ad";
+    Rect close = UiBatch::adCloseButton(size);
+    EXPECT_TRUE(render::Renderer::adOverlayClick(world, close.center(), size));
+    EXPECT_FALSE(net->currentlyShowing());
+}
