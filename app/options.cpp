@@ -30,7 +30,8 @@ std::string usage() {
            "  --seconds S | --frames N   how long to run (headless; desktop screenshots use --frames)\n"
            "  --seed N              seed of every random draw\n"
            "  --report FILE         write a JSON report at the end\n"
-           "  --scene NAME --level N    start straight in a level scene (RealGamePlay or DailyBonus)\n"
+           "  --scene NAME --level N    start straight in a scene: RealGamePlay or DailyBonus (that level),\n"
+           "                        TankSelection (the garage for that level) or Menu\n"
            "  --input FILE          scripted input (headless)\n"
            "  --progress            print a progress line while running headless\n"
            "  --verbose             show the game's diagnostic log lines (warnings and errors always show)\n"
@@ -117,7 +118,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
     }
     if (o.level && o.scene.empty()) {
-        error = "--level needs --scene RealGamePlay or --scene DailyBonus";
+        error = "--level needs --scene (RealGamePlay, DailyBonus or TankSelection)";
         return std::nullopt;
     }
     return o;

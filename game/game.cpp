@@ -62,31 +62,37 @@ void installGameSystems(eng::World& world, const eng::ContentLibrary& content, c
 }
 
 bool prepareDirectStart(eng::World& world, const std::string& scene, int level, std::string& error) {
-    if (scene != "RealGamePlay" && scene != "DailyBonus") {
-        error = "--scene takes RealGamePlay or DailyBonus, not '" + scene + "'";
+    const bool levelScene = scene == "RealGamePlay" || scene == "DailyBonus";
+    if (!levelScene && scene != "Menu" && scene != "TankSelection") {
+        error = "--scene takes RealGamePlay, DailyBonus, TankSelection or Menu, not '" + scene + "'";
         return false;
     }
     if (world.scenes().buildIndex(scene) < 0) {
         error = "the build list has no scene '" + scene + "'";
         return false;
     }
-    // The objects the game keeps across loads are made by the menu scene: build it, choose the
-    // level as level selection (or the daily task button and the garage) would, and move on.
-    world.scenes().loadAsync("Menu");
-    world.scenes().applyPendingLoad();
+    // The objects the game keeps across loads are made on the way: the ad scene, then the menu
+    // scene. Build them, choose the level as level selection (or the daily task button and the
+    // garage) would, and move on.
+    for (const char* step : {"MyAds", "Menu"}) {
+        if (world.scenes().buildIndex(step) < 0) continue;
+        world.scenes().loadAsync(step);
+        world.scenes().applyPendingLoad();
+    }
     ZuvScreensManager* sm = screens();
     if (!sm) {
         error = "the Menu scene has no screen-flow manager";
         return false;
     }
-    sm->LevelToLoad = scene;
-    if (scene == "RealGamePlay") {
-        sm->LevelTeller = level;
-    } else {
+    if (scene == "DailyBonus") {
+        sm->LevelToLoad = scene;
         sm->BonusLevelTeller = level;
         ZuvScreensManager::IsChallangeLevelOn = true;
+    } else {
+        sm->LevelToLoad = "RealGamePlay";
+        sm->LevelTeller = level;
     }
-    world.scenes().loadAsync(scene);
+    if (scene != "Menu") world.scenes().loadAsync(scene);
     return true;
 }
 

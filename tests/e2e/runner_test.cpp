@@ -103,7 +103,7 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
         {"--headless --seconds soon", 64, "--seconds needs a number"},
         {"--headless --frames 10 --seconds 1", 64, "cannot be used together"},
         {"--headless --frames 1 --level 3", 64, "--level needs --scene"},
-        {"--headless --frames 1 --scene Garage --level 0", 2, "--scene takes RealGamePlay or DailyBonus"},
+        {"--headless --frames 1 --scene Garage --level 0", 2, "--scene takes RealGamePlay, DailyBonus, TankSelection or Menu"},
         {"--headless --frames 1 --save-dir", 64, "--save-dir needs a value"},
     };
     for (const Case& c : cases) {
