@@ -96,6 +96,7 @@ def hull(n):
                                                "center": [0, 0.3, 0]}},
             {"type": "PlayerStats", "fields": {"playerHeathController": "."}},
             {"type": "PlayerHeathController", "fields": {"PlayerGO": "."}},
+            {"type": "LavaDamageController"},
             {"type": "NewTankControls", "fields": {"moveSpeed": move_speed, "wheelspeed": round(move_speed * 0.35, 3),
                                                    "Base": "Base", "Turret": "TurretMount",
                                                    "Wheelrender": "Base/Tracks"}},
