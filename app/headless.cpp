@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
 
+#include "app/autoplay.h"
 #include "app/game_host.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -46,8 +49,11 @@ int runHeadless(const Options& options) {
     if (options.frames) frames = *options.frames;
     else if (options.seconds) frames = std::llround(*options.seconds / kFrame);
 
+    std::unique_ptr<Autoplay> bot;
+    if (options.autoplay) bot = std::make_unique<Autoplay>(options.seed);
     long long progressEvery = 60LL * 5;
     for (long long f = 0; f < frames; ++f) {
+        if (bot) bot->beforeFrame(host.world());
         host.frame(static_cast<float>(kFrame));
         host.countFrame();
         if (options.progress && (f + 1) % progressEvery == 0) {
@@ -66,7 +72,13 @@ int runHeadless(const Options& options) {
             std::fprintf(stderr, "tankgame: cannot write the report %s\n", options.report.string().c_str());
             return 3;
         }
-        out << host.reportJson(simulated, wall) << "\n";
+        if (bot) {
+            nlohmann::json report = nlohmann::json::parse(host.reportJson(simulated, wall));
+            bot->addToReport(report);
+            out << report.dump(2) << "\n";
+        } else {
+            out << host.reportJson(simulated, wall) << "\n";
+        }
     }
     return 0;
 }

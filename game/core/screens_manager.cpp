@@ -5,6 +5,10 @@
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
 #include "engine/store/store.h"
+#include "game/level/game_manager.h"
+#include "game/menus/coins_fx.h"
+#include "game/menus/dialog_screen.h"
+#include "game/menus/level_complete.h"
 
 using eng::GameObject;
 
@@ -54,3 +58,19 @@ void ZuvScreensManager::start() {
 }
 
 void ZuvScreensManager::LoadGame() { world().scenes().loadAsync("GamePlay"); }
+
+void ZuvScreensManager::DoubleRewardClaim() {
+    levelcompleteScript* screen = levelcompleteScript::Instance.get();
+    if (!screen || !screen->takeReward()) return;
+    ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
+    const int doubled = 2 * (gm ? gm->EarnedThisRound : 0);
+    creditCoins(origin.get(), doubled);
+    if (screen->EarnedDollar) screen->EarnedDollar->setText("X" + std::to_string(doubled) + "$");
+    screen->startClaim();
+}
+
+void ZuvScreensManager::CashPrice(int cash) {
+    if (auto* dialog = world().findObjectOfType<DialogScreenScript>()) world().destroy(&dialog->gameObject());
+    creditCoins(origin.get(), cash);
+    adReward = AdRewardType::None;
+}

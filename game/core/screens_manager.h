@@ -70,12 +70,19 @@ public:
     template <class V>
     static void methods(V& v) {
         v("LoadGame", &ZuvScreensManager::LoadGame);
+        v("DoubleRewardClaim", &ZuvScreensManager::DoubleRewardClaim);
+        v("CashPrice", &ZuvScreensManager::CashPrice);
     }
 
     void awake() override;
     void start() override;
 
     void LoadGame();
+    // The reward of a watched double-reward video: 2 x the level's earnings, flown from `origin`,
+    // shown on the level complete screen, then its claim. Nothing when that win was paid already.
+    void DoubleRewardClaim();
+    // The reward of a watched cash video: closes the dialog screen and credits `cash` coins.
+    void CashPrice(int cash);
 
     // Shared by every screen: creates `screen` (a template) as a new root object in this scene.
     static eng::GameObject* create(const eng::Ref<eng::GameObject>& screen);

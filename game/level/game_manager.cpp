@@ -59,6 +59,10 @@ void ZuvTankGameManager::awake() {
     Instance = this;
 }
 
+void ZuvTankGameManager::onDestroy() {
+    if (Instance.get() == this) LastEarnedThisRound = EarnedThisRound;
+}
+
 LevelStats* ZuvTankGameManager::levelStats() const { return LevelGO ? LevelGO->getComponent<LevelStats>() : nullptr; }
 
 const LevelData* ZuvTankGameManager::record(int index) const {

@@ -2,6 +2,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_tutorial.h"
 #include "game/level/level_stats.h"
+#include "game/level/pause.h"
 #include "game/register.h"
 
 void game::registerLevelTypes() {
@@ -14,4 +15,5 @@ void game::registerLevelTypes() {
     ComponentRegistry::add<OnReachComplete>();
     ComponentRegistry::add<BonusLevelEnemyManager>();
     ComponentRegistry::add<GameplayTutHandler>();
+    ComponentRegistry::add<Pause>();
 }

@@ -73,29 +73,33 @@ TEST_F(LevelHud, TheFireControlSetsAndClearsShootNow) {
 TEST_F(LevelHud, TheOfferCountdownShowsWholeSecondsAndRunsOutOnce) {
     startLevel();
     gm()->LevelFailed();
-    seconds(2.2f);
+    for (int i = 0; i < 200 && !liveFailScreen(); ++i) step(1);
     LevelFailScript* fail = liveFailScreen();
     ASSERT_NE(fail, nullptr);
-    fail->RevivePanel->setActive(true);  // the fail screen shows the revive offer after a lost tank
-    fail->FailPanel->setActive(false);
-    step(1);
+    step(1);  // the screen's first frame shows the revive offer after a lost tank
+    ASSERT_TRUE(fail->RevivePanel->activeSelf());
     auto* timer = fail->RevivePanel->getComponent<TimeHandler>();
     ASSERT_NE(timer, nullptr);
+    const float total = timer->totalduration;
+    const float before = timer->timeLeft;
     seconds(2.5f);
-    EXPECT_EQ(timer->TimerText->text, std::to_string(static_cast<int>(timer->totalduration - 2.5f - 1e-3f)));
-    EXPECT_NEAR(timer->CountDownImage->fillAmount(), (timer->totalduration - 2.5f) / timer->totalduration, 0.01f);
-    seconds(timer->totalduration);
+    const float left = before - 2.5f;
+    EXPECT_NEAR(timer->timeLeft, left, 0.02f);
+    EXPECT_EQ(timer->TimerText->text, std::to_string(static_cast<int>(left)));
+    EXPECT_NEAR(timer->CountDownImage->fillAmount(), left / total, 0.01f);
+    seconds(total);
     EXPECT_FALSE(fail->RevivePanel->activeSelf());
     EXPECT_TRUE(fail->FailPanel->activeSelf());
     EXPECT_TRUE(failProgression("Due To Less Health Fail Level 0"));
-    int fails = 0;
-    for (const auto& e : world().system<eng::Analytics>()->events())
-        fails += e.kind == eng::AnalyticsEvent::Kind::Progression && e.status == eng::ProgressionStatus::Fail;
+    auto failCount = [&] {
+        int n = 0;
+        for (const auto& e : world().system<eng::Analytics>()->events())
+            n += e.kind == eng::AnalyticsEvent::Kind::Progression && e.status == eng::ProgressionStatus::Fail;
+        return n;
+    };
+    int fails = failCount();
     seconds(1.f);
-    int after = 0;
-    for (const auto& e : world().system<eng::Analytics>()->events())
-        after += e.kind == eng::AnalyticsEvent::Kind::Progression && e.status == eng::ProgressionStatus::Fail;
-    EXPECT_EQ(after, fails);  // the expiry ran once
+    EXPECT_EQ(failCount(), fails);  // the expiry ran once
 }
 
 TEST_F(LevelHud, TheGoalTriggerOnlyWritesItsLogLine) {

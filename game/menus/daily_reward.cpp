@@ -1,0 +1,216 @@
+#include "game/menus/daily_reward.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/graphics/animator.h"
+#include "engine/store/store.h"
+#include "game/core/audio_manager.h"
+#include "game/core/game_constants.h"
+#include "game/core/keys.h"
+#include "game/menus/time_manager.h"
+#include "game/services/analytics/analytics_catalogue.h"
+
+using Secs = std::chrono::seconds;
+
+namespace {
+
+constexpr Secs kHalfDay{12 * 3600};
+
+void setParentActive(const eng::Component* c, bool on) {
+    if (!c) return;
+    if (eng::Transform* p = c->transform().parent()) p->gameObject().setActive(on);
+}
+
+}  // namespace
+
+std::optional<Secs> DailyReward::parseTimeOfDay(std::string_view text) {
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    int digits = 0;
+    for (char c : text) {
+        if (c == ':') {
+            if (digits == 0 || ++part > 2) return std::nullopt;
+            digits = 0;
+        } else if (c >= '0' && c <= '9') {
+            if (++digits > 2) return std::nullopt;
+            parts[part] = parts[part] * 10 + (c - '0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 2 || digits == 0) return std::nullopt;
+    if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return std::nullopt;
+    return Secs(parts[0] * 3600 + parts[1] * 60 + parts[2]);
+}
+
+int DailyReward::compareDayNumbers(int a, int b) {
+    // month * 1000000 + day * 10000 + year: take the three apart and order by year, month, day.
+    auto key = [](int n) -> long long {
+        const long long month = n / 1000000, day = n / 10000 % 100, year = n % 10000;
+        return year * 10000 + month * 100 + day;
+    };
+    const long long ka = key(a), kb = key(b);
+    return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
+
+void DailyReward::start() {
+    eng::Store& store = GameConstants::store();
+    if (test) store.deleteAll();
+    if (store.getString(keys::Timer).empty()) {
+        eng::log::info("==> Enableing button");
+        enableButton();
+        return;
+    }
+    disableButton();
+    startRoutine(CheckTime());
+}
+
+void DailyReward::showLabel(std::string_view text) {
+    if (timeLabel) timeLabel->setText(text);
+}
+
+void DailyReward::enableButton() {
+    if (RewardName == "DailyChallange") {
+        playSound("ButtonClick");
+        analytics::progression(analytics::Status::Start, analytics::text::DailyChallangeAvailable);
+        if (timerButton) timerButton->interactable = true;
+        showLabel("CHALLENGE AVAILABLE");
+        if (eng::Transform* p = transform().parent())
+            if (auto* animator = p->gameObject().getComponent<eng::Animator>())
+                animator->play("ShakeAnimation");
+        setParentActive(timer.get(), false);
+    } else if (RewardName == "DailyReward") {
+        playSound("ButtonClick");
+        analytics::progression(analytics::Status::Start, analytics::text::DailyRewardAvailable);
+        if (timerButton) timerButton->interactable = true;
+        showLabel("Reward AVAILABLE");
+        if (auto* animator = getComponent<eng::Animator>()) animator->play("ShakeAnimation");
+        setParentActive(timer.get(), false);
+        setParentActive(_progress.get(), false);
+    }
+}
+
+void DailyReward::disableButton() {
+    if (timerButton) timerButton->interactable = false;
+    showLabel("NOT READY");
+    setParentActive(timer.get(), true);
+}
+
+eng::Routine DailyReward::CheckTime() {
+    disableButton();
+    showLabel("Checking Time");
+    eng::log::info("==> Checking for new time");
+    TimeManager* service = TimeManager::sharedInstance.get();
+    if (!service) {
+        eng::log::warn("no time service: the daily button waits for the next check");
+        co_return;
+    }
+    eng::RoutineHandle refresh = service->startRoutine(service->getTime());
+    co_await refresh;
+    if (!TimeManager::sharedInstance) co_return;
+    updateTime();
+    eng::log::info("==> Time check complete!");
+}
+
+void DailyReward::updateTime() {
+    TimeManager* service = TimeManager::sharedInstance.get();
+    if (!service) return;
+    eng::Store& store = GameConstants::store();
+    const std::string t = store.getString(keys::Timer);
+    if (t == "Standby") {
+        store.setString(keys::Timer, service->getCurrentTimeNow());
+        store.setInt(keys::Date, service->getCurrentDateNow());
+        eng::log::info("Day had passed - configuring now");
+        _configTimerSettings();
+    } else if (t.empty()) {
+        eng::log::info("Day had passed - configuring now");
+        _configTimerSettings();
+    } else {
+        const int order = compareDayNumbers(service->getCurrentDateNow(), store.getInt(keys::Date));
+        if (order > 0) {
+            eng::log::info("Day has passed");
+            enableButton();
+        } else if (order == 0) {
+            eng::log::info("Same Day - configuring now");
+            _configTimerSettings();
+        } else {
+            // The clock reads an earlier day than the start: nothing is freed until it catches up.
+            eng::log::info("error with date");
+        }
+    }
+}
+
+void DailyReward::_configTimerSettings() {
+    TimeManager* service = TimeManager::sharedInstance.get();
+    const std::optional<Secs> start = parseTimeOfDay(GameConstants::store().getString(keys::Timer));
+    if (!start) {
+        // No countdown to measure (the reward claimed before any challenge, or an unreadable start):
+        // nothing holds the button back.
+        eng::log::info("no countdown running - the button is available");
+        _timerComplete = true;
+        _timerIsReady = false;
+        enableButton();
+        return;
+    }
+    _startTime = *start;
+    _endTime = Secs(hours * 3600 + minutes * 60 + seconds);
+    const std::optional<Secs> now = service ? parseTimeOfDay(service->getCurrentTimeNow()) : std::nullopt;
+    Secs elapsed = now ? *now - _startTime : Secs(0);
+    // Both readings are 12-hour texts of the same day: one that reads earlier than the start has
+    // lost the 12 hours of the morning, not gone back in time (11:30 to 01:30 is two hours).
+    if (elapsed < Secs(0)) elapsed += kHalfDay;
+    _remainingTime = _endTime - elapsed;
+    const double period = static_cast<double>(_endTime.count());
+    _value = period > 0 ? static_cast<float>(static_cast<double>(_remainingTime.count()) / period) : 0.f;
+    _timerCounter = static_cast<float>(_remainingTime.count());
+    DisplayTime();
+    if (_progress) _progress->setFillAmount(_value);
+    if (elapsed >= _endTime) {
+        _timerComplete = true;
+        enableButton();
+    } else {
+        _timerComplete = false;
+        disableButton();
+        _timerIsReady = true;
+    }
+}
+
+void DailyReward::DisplayTime() {
+    if (_timerCounter < 0.f) _timerCounter = 0.f;
+    const long long total = static_cast<long long>(std::floor(_timerCounter));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    if (timer) timer->setText(buf);
+}
+
+void DailyReward::update() {
+    if (!_timerIsReady || _timerComplete) return;
+    const eng::Store& store = GameConstants::store();
+    if (store.getString(keys::Timer).empty() && store.getString(keys::Timer2).empty()) return;
+    const float dt = world().time().deltaTime();
+    const float period = static_cast<float>(_endTime.count());
+    _value -= period > 0.f ? dt / period : 1.f;
+    if (_progress) _progress->setFillAmount(_value);
+    _timerCounter -= dt;
+    DisplayTime();
+    if (_value <= 0.f) {
+        eng::log::info("==> Validating time to make sure no speed hack!");
+        // Marked before the check starts: a check that answers at once must be the last word.
+        _timerComplete = true;
+        startRoutine(CheckTime());
+    }
+}
+
+void DailyReward::rewardClicked() {
+    eng::log::info("==> Claim Button Clicked");
+    if (RewardName == "DailyChallange") {
+        eng::log::info("YOU EARN " + std::to_string(RewardToEarn) + " REWARDS");
+        GameConstants::store().setString(keys::Timer, "Standby");
+    } else if (RewardName == "DailyReward") {
+        GameConstants::store().setString(keys::Timer2, "Standby");
+    }
+    startRoutine(CheckTime());
+}

@@ -1,0 +1,32 @@
+// Small pieces the menu screens share: the live entry of a static Instance, the ad facade, and
+// creating a screen from one of the screen-flow manager's templates.
+#pragma once
+
+#include "engine/core/game_object.h"
+#include "game/core/screens_manager.h"
+
+namespace VornaPkg {
+class MyPkgManager;
+}
+
+namespace menus {
+
+// The registered object unless it is gone or on its way out (destroyed this frame).
+template <class T>
+T* live(const eng::Ref<T>& slot) {
+    T* p = slot.get();
+    return p && !p->gameObject().destroyed() ? p : nullptr;
+}
+
+// Registers `self` unless a live one is registered already.
+template <class T>
+void registerIfNone(eng::Ref<T>& slot, T* self) {
+    if (!live(slot)) slot = self;
+}
+
+VornaPkg::MyPkgManager* adService();
+
+// Creates the manager's template `which` as a new root (nothing without a manager).
+eng::GameObject* createScreen(eng::Ref<eng::GameObject> ZuvScreensManager::*which);
+
+}  // namespace menus

@@ -1,0 +1,78 @@
+// The bot inside one process: it wins levels in both control modes through the input service, and
+// it keeps its tank out of lava on the way.
+#include <gtest/gtest.h>
+
+#include "app/autoplay.h"
+#include "engine/core/scene_manager.h"
+#include "engine/store/store.h"
+#include "game/arena/hazards.h"
+#include "game/core/keys.h"
+#include "game/core/screens_manager.h"
+#include "game/level/game_manager.h"
+#include "game/level/level_stats.h"
+#include "tests/game/support/game_fixture.h"
+
+namespace {
+
+struct BotRun : testing_support::GameFixture {
+    app::Autoplay bot{3};
+    bool everBurnt = false;
+
+    // Frames with the bot at the controls until `done` holds or `seconds` have passed.
+    template <class Done>
+    bool playUntil(float seconds, Done done) {
+        for (int f = 0; f < static_cast<int>(seconds * 60.f); ++f) {
+            bot.beforeFrame(world());
+            step(1);
+            if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get(); gm && gm->Player)
+                if (auto* lava = gm->Player->getComponent<LavaDamageController>()) everBurnt |= lava->burning();
+            if (done()) {
+                bot.beforeFrame(world());  // the bot sees the result too
+                return true;
+            }
+        }
+        return false;
+    }
+    static bool levelWon() {
+        ZuvScreensManager* sm = screens();
+        return sm && sm->IsLevelComplete;
+    }
+};
+
+struct ControlModes : BotRun, ::testing::WithParamInterface<int> {};
+
+TEST_P(ControlModes, TheBotWinsTheFirstLevelFiringAsTheModeWants) {
+    bootLevel(0);
+    store().setInt(keys::ControlType, GetParam());
+    screens()->ControlType = GetParam();
+    step(1);
+    ASSERT_EQ(joystickShootMode(), GetParam() == 1);
+    ASSERT_TRUE(playUntil(90.f, levelWon)) << "enemies left: " << ZuvTankGameManager::Instance->levelStats()->Alive;
+    const auto& t = bot.tally();
+    EXPECT_EQ(t.levelsWon, 1);
+    ASSERT_EQ(t.results.size(), 1u);
+    EXPECT_TRUE(t.results[0].won);
+    // Every shot the bot made took one bullet: the weapon fired through the controls, not around them.
+    LevelStats* stats = ZuvTankGameManager::Instance->levelStats();
+    EXPECT_GT(t.shots, 0);
+    EXPECT_LT(stats->CurrentBullets, stats->TotalBullets);
+    EXPECT_GE(stats->TotalBullets - stats->CurrentBullets, t.shots / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ControlModes, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& mode) {
+                             return mode.param == 1 ? "JoystickShoot" : "TouchShoot";
+                         });
+
+struct LavaLevels : BotRun, ::testing::WithParamInterface<int> {};
+
+TEST_P(LavaLevels, TheBotWinsWithoutEverStandingInLava) {
+    bootLevel(GetParam());
+    ASSERT_TRUE(playUntil(150.f, levelWon));
+    EXPECT_FALSE(everBurnt);
+}
+
+// Arenas of these levels have lava fields between the tank and the enemies.
+INSTANTIATE_TEST_SUITE_P(Levels, LavaLevels, ::testing::Values(9, 15, 18));
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The main menu: its buttons, the daily challenge start, the coin button, the menu tank's crack and
+// the screens that open over it or replace it.
+#include "engine/services/device.h"
+#include "engine/store/store.h"
+#include "game/menus/daily_reward.h"
+#include "game/menus/main_menu.h"
+#include "tests/game/menus/menus_fixture.h"
+
+using menus_test::MenuFixture;
+
+namespace {
+
+struct MainMenuTest : MenuFixture {
+    eng::GameObject* crack() { return part("MainMenu", "Crack"); }
+    bool anyCrackShown() {
+        for (eng::GameObject* r : world().roots())
+            if (eng::GameObject* c = r->findChild("Crack"); c && c->activeInHierarchy()) return true;
+        return false;
+    }
+    // Runs until the menu tank's firing animation fires (its "Shoot" sound).
+    void untilTheTankFires() {
+        const int before = plays("Shoot");
+        ASSERT_TRUE(stepUntil([&] { return plays("Shoot") > before; }, 400));
+    }
+};
+
+}  // namespace
+
+TEST_F(MainMenuTest, TheDailyTaskButtonRunsTheChallengesInACycleOfTwo) {
+    struct Case {
+        int stored, stays;
+    };
+    for (const Case c : {Case{2, 0}, Case{1, 1}, Case{0, 0}}) {
+        bootToMenu([&] { store().setInt(keys::BonusLevels, c.stored); });
+        press("MainMenu", "DailyButtons/ChallengeFrame/DailyChallange");
+        EXPECT_EQ(GameConstants::GetContant(keys::BonusLevels), c.stays) << c.stored;
+        EXPECT_EQ(sm().BonusLevelTeller, c.stays) << c.stored;
+        EXPECT_EQ(sm().LevelToLoad, "DailyBonus");
+        EXPECT_NE(screen("Loading"), nullptr);
+        ASSERT_TRUE(runUntilScene("TankSelection")) << c.stored;
+    }
+}
+
+TEST_F(MainMenuTest, PlayRequestsAnInterstitialOnlyWithTheOpenAppSwitch) {
+    for (bool on : {false, true}) {
+        bootToMenu();
+        admob().OpenAppInt = on;
+        const int before = interstitials();
+        press("MainMenu", "Play");
+        step(2);
+        EXPECT_EQ(interstitials() - before, on ? 1 : 0) << on;
+        EXPECT_NE(screen("LevelSelection"), nullptr);
+        EXPECT_EQ(screen("MainMenu"), nullptr);
+    }
+}
+
+TEST_F(MainMenuTest, TheTanksShotCracksTheMenuForTheCracksClipUnlessTheMenuIsLeftFirst) {
+    bootToMenu();
+    untilTheTankFires();
+    seconds(0.2f);
+    EXPECT_FALSE(crack()->activeSelf());
+    seconds(0.1f);
+    EXPECT_TRUE(crack()->activeSelf());
+    seconds(0.7f);  // up for the crack clip's 0.8 s from 0.25 s after the shot
+    EXPECT_TRUE(crack()->activeSelf());
+    seconds(0.1f);
+    EXPECT_FALSE(crack()->activeSelf());
+
+    for (const char* leave : {"Play", "Settings", "Exit"}) {
+        bootToMenu();
+        untilTheTankFires();
+        seconds(0.1f);
+        press("MainMenu", leave);
+        for (int i = 0; i < 90; ++i) {
+            step(1);
+            ASSERT_FALSE(anyCrackShown()) << leave;
+        }
+    }
+}
+
+TEST_F(MainMenuTest, TheCoinButtonCreditsExactlyTenPerPress) {
+    bootToMenu();
+    const int before = credits();
+    for (int i = 1; i <= 3; ++i) {
+        press("MainMenu", "CoinButton");
+        EXPECT_EQ(credits(), before + 10 * i);
+    }
+    seconds(3.f);
+    EXPECT_EQ(credits(), before + 30);
+    EXPECT_EQ(counter(), std::to_string(before + 30) + "$");
+}
+
+TEST_F(MainMenuTest, ShopAndDialogsOpenOverTheMenuAndCloseBackToIt) {
+    struct Case {
+        const char* button;
+        const char* over;
+        const char* close;
+    };
+    const Case cases[] = {{"Shop", "Shop", "Panel/Back"},
+                          {"Info", "DialogScreen", "Close"},
+                          {"Member", "DialogScreen", "Close"}};
+    bootToMenu();
+    for (const Case& c : cases) {
+        press("MainMenu", c.button);
+        step(1);
+        EXPECT_NE(screen(c.over), nullptr) << c.button;
+        EXPECT_NE(screen("MainMenu"), nullptr) << c.button;
+        press(c.over, c.close);
+        step(1);
+        EXPECT_EQ(screen(c.over), nullptr) << c.button;
+        EXPECT_EQ(screenCount("MainMenu"), 1) << c.button;
+    }
+    press("MainMenu", "Info");
+    step(1);
+    EXPECT_TRUE(shown("DialogScreen", "Info"));
+    EXPECT_FALSE(shown("DialogScreen", "Member"));
+    EXPECT_EQ(sm().adReward, AdRewardType::Info);
+}
+
+TEST_F(MainMenuTest, ExitAsksWithAnInterstitialAndEitherQuitsOrComesBack) {
+    bootToMenu();
+    const int before = interstitials();
+    press("MainMenu", "Exit");
+    step(1);
+    EXPECT_EQ(interstitials() - before, 1);  // ExitAd is on in the ad scene
+    EXPECT_EQ(screen("MainMenu"), nullptr);
+    press("ExitScreen", "Panel/No");
+    step(1);
+    EXPECT_EQ(screen("ExitScreen"), nullptr);
+    ASSERT_NE(screen("MainMenu"), nullptr);
+    EXPECT_FALSE(world().system<eng::Device>()->quitRequested());
+    press("MainMenu", "Exit");
+    press("ExitScreen", "Panel/Yes");
+    EXPECT_TRUE(world().system<eng::Device>()->quitRequested());
+}
+
+TEST_F(MainMenuTest, TheDailyRewardPaysTheLastLevelsEarningsOrTheButtonsOwnAmountBeforeAnyLevel) {
+    bootToMenu();
+    const int buttonAmount = part("MainMenu", "DailyButtons/DailyReward")->getComponent<DailyReward>()->RewardToEarn;
+    ASSERT_GT(buttonAmount, 0);
+    struct Case {
+        int lastLevel, paid;
+    };
+    for (const Case c : {Case{-1, buttonAmount}, Case{0, 0}, Case{275, 275}}) {
+        ZuvTankGameManager::LastEarnedThisRound = c.lastLevel;
+        store().setString(keys::Timer2, "");
+        const int before = credits();
+        press("MainMenu", "DailyButtons/DailyReward");
+        EXPECT_EQ(credits() - before, c.paid) << c.lastLevel;
+        EXPECT_EQ(store().getString(keys::Timer2), "Standby");
+    }
+}
+
+TEST_F(MainMenuTest, TheLevelManagerLeavesItsEarningsForTheDailyReward) {
+    bootIntoLevel(0);
+    gm()->EarnedThisRound = 40;  // four enemies down
+    world().scenes().loadAsync("Menu");
+    ASSERT_TRUE(runUntilScene("Menu"));
+    EXPECT_EQ(ZuvTankGameManager::LastEarnedThisRound, 40);
+}

@@ -1,0 +1,177 @@
+// Coin credits and their fly-in, the reward dialog's panels (the daily challenge introduction that
+// stops time, the cash video) and the coin shop's packs.
+#include "game/menus/coins_fx.h"
+#include "game/menus/dialog_screen.h"
+#include "game/menus/shop.h"
+#include "tests/game/menus/menus_fixture.h"
+
+using menus_test::MenuFixture;
+
+namespace {
+
+struct RewardsTest : MenuFixture {
+    CoinsCollectFx& fx() { return *CoinsCollectFx::Instance.get(); }
+    // Coins seen so far under the coin layer, each counted once however long it flies.
+    std::vector<eng::Ref<eng::GameObject>> seen;
+    int coinsMade() {
+        for (eng::Transform* t : fx().parent->transform().children()) {
+            eng::GameObject* c = &t->gameObject();
+            if (std::none_of(seen.begin(), seen.end(), [c](const auto& r) { return r.get() == c; })) seen.emplace_back(c);
+        }
+        return static_cast<int>(seen.size());
+    }
+    void openDialog(AdRewardType kind) {
+        sm().adReward = kind;
+        ZuvScreensManager::create(sm().DialogScreen);
+        step(1);
+        ASSERT_NE(screen("DialogScreen"), nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(RewardsTest, ACreditStoresAtOnceFliesUpToTenCoinsAndCountsEveryUnit) {
+    struct Case {
+        int num, flown;
+    };
+    for (const Case c : {Case{0, 0}, Case{5, 5}, Case{10, 10}, Case{11, 10}, Case{300, 10}}) {
+        bootToMenu();
+        const int before = credits();
+        const std::string shownBefore = counter();
+        const int sounds = plays("moneybag");
+        fx().addmoregems(screen("MainMenu"), headCoins(), c.num);
+        EXPECT_EQ(credits(), before + c.num) << c.num;  // before the first coin is shown
+        EXPECT_EQ(counter(), shownBefore) << c.num;
+        seen.clear();
+        coinsMade();
+        std::vector<int> counts;
+        for (int frame = 0; frame < 60 * 4; ++frame) {
+            step(1);
+            coinsMade();
+            counts.push_back(std::stoi(counter()));
+        }
+        EXPECT_EQ(static_cast<int>(seen.size()), c.flown) << c.num;
+        EXPECT_EQ(plays("moneybag") - sounds, c.flown) << c.num;
+        if (c.num == 0) {
+            EXPECT_EQ(counter(), shownBefore);
+            continue;
+        }
+        EXPECT_EQ(counter(), std::to_string(before + c.num) + "$") << c.num;
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << c.num;
+        // One unit per interval of 0.2 s; whatever is past the tenth comes in one frame after it.
+        const int atTenth = counts[static_cast<std::size_t>(60 * 0.2f * c.flown) + 1];
+        EXPECT_EQ(atTenth, before + c.num) << c.num;
+        EXPECT_LT(counts[static_cast<std::size_t>(60 * 0.2f * c.flown) - 3], before + c.num) << c.num;
+    }
+}
+
+TEST_F(RewardsTest, OverlappingCreditsKeepTheBalanceExactAndTheCounterEndsOnIt) {
+    bootToMenu();
+    const int before = credits();
+    fx().addmoregems(screen("MainMenu"), headCoins(), 300);
+    seconds(0.5f);
+    fx().addmoregems(screen("MainMenu"), headCoins(), 25);
+    seconds(0.3f);
+    fx().addmoregems(screen("MainMenu"), headCoins(), 7);
+    EXPECT_EQ(credits(), before + 332);
+    int last = std::stoi(counter());
+    for (int frame = 0; frame < 60 * 4; ++frame) {
+        step(1);
+        int now = std::stoi(counter());
+        EXPECT_GE(now, last);
+        EXPECT_LE(now, before + 332);
+        last = now;
+    }
+    EXPECT_EQ(counter(), std::to_string(before + 332) + "$");
+    EXPECT_EQ(fx().runningCredits(), 0);
+}
+
+TEST_F(RewardsTest, TheChallengePanelAnnouncesItsRewardAndStopsTimeUntilStarted) {
+    struct Case {
+        int bonusLevels;
+        const char* shows;
+    };
+    for (const Case c : {Case{0, "1000"}, Case{1, "1500"}}) {
+        bootIntoLevel(c.bonusLevels, "DailyBonus", [&] { store().setInt(keys::BonusLevels, c.bonusLevels); });
+        EXPECT_TRUE(shown("DialogScreen", "Challenge"));
+        EXPECT_EQ(part("DialogScreen", "Challenge/Reward/Amount")->getComponent<eng::Text>()->text, c.shows);
+        EXPECT_FLOAT_EQ(world().time().timeScale(), 0.f);
+        EXPECT_EQ(progressions("Daily Challenge Panel Open"), 1);
+        const double t = world().time().time();
+        seconds(2.f);
+        EXPECT_DOUBLE_EQ(world().time().time(), t);
+        press("DialogScreen", "Challenge/Start");
+        step(1);
+        EXPECT_EQ(screen("DialogScreen"), nullptr);
+        EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
+        EXPECT_FALSE(ZuvScreensManager::IsChallangeLevelOn);
+        EXPECT_EQ(store().getString(keys::Timer), "Standby");
+        EXPECT_EQ(progressions("Start Challange Level"), 1);
+    }
+}
+
+TEST_F(RewardsTest, ClosingTheDialogLeavesTheChallengeForTheMenuButElsewhereOnlyCloses) {
+    bootIntoLevel(0, "DailyBonus");
+    press("DialogScreen", "Close");
+    EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
+    EXPECT_EQ(progressions("Challange To Main Menu "), 1);
+    ASSERT_TRUE(runUntilScene("Menu"));
+    EXPECT_FALSE(ZuvScreensManager::IsChallangeLevelOn);  // a later dialog is no challenge dialog
+    step(1);
+    press("MainMenu", "Member");
+    step(1);
+    EXPECT_TRUE(shown("DialogScreen", "Member"));
+    EXPECT_FALSE(shown("DialogScreen", "Challenge"));
+    EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
+    press("DialogScreen", "Close");
+    step(1);
+
+    bootToMenu();
+    openDialog(AdRewardType::Member);
+    press("DialogScreen", "Close");
+    step(1);
+    EXPECT_EQ(screen("DialogScreen"), nullptr);
+    EXPECT_EQ(sm().adReward, AdRewardType::None);
+    seconds(1.f);
+    EXPECT_EQ(scene(), "Menu");
+    EXPECT_FALSE(world().scenes().loading());
+    EXPECT_EQ(progressions("Challange To Main Menu "), 0);
+}
+
+TEST_F(RewardsTest, TheCashVideoPaysExactly300AndClosesTheDialog) {
+    bootToMenu();
+    videoReady();
+    openDialog(AdRewardType::CashReward);
+    EXPECT_TRUE(shown("DialogScreen", "GetCash"));
+    EXPECT_EQ(progressions("Get Cash Reward Panel Open"), 1);
+    const int before = credits();
+    press("DialogScreen", "GetCash/Watch");
+    EXPECT_EQ(credits(), before);
+    ASSERT_TRUE(stepUntil([&] { return screen("DialogScreen") == nullptr; }, 600));
+    EXPECT_EQ(credits(), before + 300);
+    EXPECT_EQ(sm().adReward, AdRewardType::None);
+    seconds(3.f);
+    EXPECT_EQ(credits(), before + 300);
+    EXPECT_EQ(counter(), std::to_string(before + 300) + "$");
+}
+
+TEST_F(RewardsTest, EveryShopPackCreditsItsCoinsEachPressFromItsOwnCard) {
+    bootToMenu();
+    press("MainMenu", "Shop");
+    step(1);
+    const int packs[] = {100, 100, 500, 1000};
+    for (int i = 0; i < 4; ++i) {
+        const std::string card = "Panel/Packs/Pack" + std::to_string(i);
+        for (int press2 = 1; press2 <= 2; ++press2) {  // the second while the first still flies
+            const int before = credits();
+            press("Shop", card);
+            EXPECT_EQ(credits(), before + packs[i]) << card;
+            EXPECT_EQ(fx().origin.get(), part("Shop", card)) << card;
+        }
+        step(5);
+    }
+    press("Shop", "Panel/Back");
+    step(1);
+    EXPECT_EQ(screen("Shop"), nullptr);
+    EXPECT_EQ(screenCount("MainMenu"), 1);
+}
