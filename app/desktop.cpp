@@ -1,5 +1,8 @@
 #include "app/desktop.h"
 
+#include "app/autoplay.h"
+#include "engine/input/input_script.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -33,6 +36,7 @@ struct Desktop {
     std::unique_ptr<eng::render::GlWindow> window;
     std::unique_ptr<eng::render::Renderer> renderer;
     std::unique_ptr<eng::render::DesktopControls> controls;
+    std::unique_ptr<Autoplay> bot;  // --autoplay: the bot plays in the window
     SDL_GameController* pad = nullptr;
     bool showFps = false;
     bool quit = false;
@@ -125,6 +129,7 @@ struct Desktop {
 
     void step() {
         keepScreenSize();
+        if (bot) bot->beforeFrame(host.world());
         host.frame(static_cast<float>(kFrame));
         host.countFrame();
         if (auto* d = host.world().system<eng::Device>(); d && d->quitRequested()) quit = true;
@@ -177,6 +182,16 @@ int runDesktop(const Options& options) {
         return 2;
     }
     d.controls = std::make_unique<eng::render::DesktopControls>(*input);
+    if (options.autoplay) d.bot = std::make_unique<Autoplay>(options.seed);
+    if (!options.input.empty()) {
+        std::string scriptError;
+        auto script = eng::InputScript::load(options.input.string(), &scriptError);
+        if (!script) {
+            std::fprintf(stderr, "tankgame: --input %s: %s\n", options.input.string().c_str(), scriptError.c_str());
+            return 2;
+        }
+        input->setScript(std::move(*script));
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         for (int i = 0; i < SDL_NumJoysticks(); ++i) d.openPad(i);
     } else {

@@ -171,7 +171,7 @@ def daily_face(title, with_bar_in_display):
     if with_bar_in_display:
         display.append(bar)
     children = [
-        node("Title", (0.5, 1), (360, 60), (0, -40), components=[text(title, 38, bold=True)]),
+        node("Title", (0.5, 1), (360, 60), (0, -40), components=[text(title, 30, bold=True)]),
         node("TimeLabel", (0.5, 0.5), (360, 50), (0, 10), components=[text("Checking Time", 32)]),
         node("Countdown", (0.5, 0), (360, 90), (0, 55), children=display),
     ]
