@@ -15,6 +15,7 @@
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/render/gl_window.h"
 #include "engine/render/renderer.h"
+#include "engine/store/store_system.h"
 #include "engine/ui/graphic.h"
 
 using namespace eng;
@@ -84,6 +85,8 @@ protected:
         auto* screen = host_->world().system<Screen>();
         screen->width = window_->pixelWidth();
         screen->height = window_->pixelHeight();
+        // A returning player: the first level's control tutorial would darken the whole picture.
+        host_->world().system<eng::StoreSystem>()->store().setInt("GamePlayTut", 1);
     }
     void step(int frames) {
         for (int i = 0; i < frames; ++i) host_->frame(1.f / 60);
