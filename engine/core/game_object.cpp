@@ -37,15 +37,7 @@ Component* GameObject::addComponent(const ComponentType& type) {
         log::error("component type " + type.name + " cannot be created");
         return nullptr;
     }
-    std::unique_ptr<Component> c(type.create());
-    c->owner_ = this;
-    Component* raw = c.get();
-    components_.push_back(std::move(c));
-    if (!prototype_ && inScene_) {
-        world_->registerComponent(*raw);
-        if (activeInHierarchy_) world_->activateComponent(*raw);
-    }
-    return raw;
+    return attach(std::unique_ptr<Component>(type.create()));
 }
 
 Component* GameObject::addComponentCopy(const Component& original) {
@@ -53,7 +45,10 @@ Component* GameObject::addComponentCopy(const Component& original) {
         log::error("component type " + original.type().name + " cannot be copied");
         return nullptr;
     }
-    std::unique_ptr<Component> c(original.type().clone(original));
+    return attach(std::unique_ptr<Component>(original.type().clone(original)));
+}
+
+Component* GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));

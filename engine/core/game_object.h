@@ -77,6 +77,7 @@ private:
     friend class Transform;
     friend class World;
     friend class Component;
+    Component* attach(std::unique_ptr<Component> c);  // a new component: registered and woken if live
     void onParentChanged();
     void onSiblingOrderChanged() {}
     void refreshActiveInHierarchy(bool parentActive);
