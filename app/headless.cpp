@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -52,18 +53,20 @@ int runHeadless(const Options& options) {
     std::unique_ptr<Autoplay> bot;
     if (options.autoplay) bot = std::make_unique<Autoplay>(options.seed);
     long long progressEvery = 60LL * 5;
+    const bool progressTty = isatty(fileno(stdout)) != 0;
     for (long long f = 0; f < frames; ++f) {
         if (bot) bot->beforeFrame(host.world());
         host.frame(static_cast<float>(kFrame));
         host.countFrame();
         if (options.progress && (f + 1) % progressEvery == 0) {
             double simulated = static_cast<double>(f + 1) * kFrame;
-            std::printf("\r[%6.1f s] scene %-14s frame %lld/%lld", simulated,
-                        host.world().scenes().activeName().c_str(), f + 1, frames);
+            // A terminal gets one line rewritten in place; a log file gets a line each time.
+            std::printf(progressTty ? "\r[%6.1f s] scene %-14s frame %lld/%lld" : "[%6.1f s] scene %-14s frame %lld/%lld\n",
+                        simulated, host.world().scenes().activeName().c_str(), f + 1, frames);
             std::fflush(stdout);
         }
     }
-    if (options.progress) std::printf("\n");
+    if (options.progress && progressTty) std::printf("\n");
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     double simulated = static_cast<double>(frames) * kFrame;
     if (!options.report.empty()) {
