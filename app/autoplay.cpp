@@ -56,13 +56,17 @@ constexpr double kCoveredWait = 3.0;  // a wanted button covered this long is pr
 constexpr double kMissingWait = 4.0;  // a screen with no button for its step this long: the handler
 constexpr float kEngageRange = 22.f;
 constexpr float kPickupDetour = 9.f;
+constexpr float kBackOffRange = 8.f;
 constexpr float kTankMargin = 1.8f;  // half the tank's length and a little: its body must stay off
 
-bool live(const eng::GameObject* o) { return o && o->activeInHierarchy() && !o->destroyed(); }
+bool live(const eng::GameObject* o) {
+    return o && o->activeInHierarchy() && !o->destroyed();
+}
 
 // The object that takes the press of a touch that lands on `hit`: the nearest press handler at or above.
 const eng::GameObject* pressTarget(const eng::GameObject* hit) {
-    for (const eng::GameObject* o = hit; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+    for (const eng::GameObject* o = hit; o;
+         o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
         if (o->getComponent<eng::Button>() || o->getComponent<eng::PointerEvents>()) return o;
     return nullptr;
 }
@@ -72,12 +76,15 @@ bool calls(const eng::CallList& list, std::string_view method) {
                        [&](const eng::PersistentCall& c) { return c.method == method; });
 }
 
-vec2 flat(vec3 v) { return {v.x, v.z}; }
+vec2 flat(vec3 v) {
+    return {v.x, v.z};
+}
 
 struct Box2 {
     vec2 min, max;
     bool contains(vec2 p, float margin) const {
-        return p.x >= min.x - margin && p.x <= max.x + margin && p.y >= min.y - margin && p.y <= max.y + margin;
+        return p.x >= min.x - margin && p.x <= max.x + margin && p.y >= min.y - margin &&
+               p.y <= max.y + margin;
     }
 };
 
@@ -102,6 +109,8 @@ struct Autoplay::State {
     bool rewardChosen = false;
     double rewardAt = 0.0;
     bool secondChanceAsked = false;
+    bool wantSecondChance = false;
+    bool wantDouble = false;
     double screenSince = 0.0;
 
     // The level being played.
@@ -228,7 +237,8 @@ struct Autoplay::State {
             press(w, "LevelButtonPressed", [handle] {
                 LevelSelection* m = handle.get();
                 if (!m) return;
-                int last = m->LevelNumbertexts.empty() ? 29 : static_cast<int>(m->LevelNumbertexts.size()) - 1;
+                int last =
+                    m->LevelNumbertexts.empty() ? 29 : static_cast<int>(m->LevelNumbertexts.size()) - 1;
                 m->LevelButtonPressed(std::clamp(GameConstants::GetContant(keys::LevelLock), 0, last));
             });
             return;
@@ -296,8 +306,10 @@ struct Autoplay::State {
         }
         if (price > 0.f) {
             // Too dear: back to the hull the bot came from, which it owns.
-            if (hull && browsed > 0 && pressObject(w, hull->previousOptionButton.get(), "previous hull")) --browsed;
-            else if (!hull || browsed <= 0) startLevel(w, shop);
+            if (hull && browsed > 0 && pressObject(w, hull->previousOptionButton.get(), "previous hull"))
+                --browsed;
+            else if (!hull || browsed <= 0)
+                startLevel(w, shop);
             return;
         }
         // An owned part on show: now and then look at the next hull, if the balance might cover one.
@@ -335,9 +347,12 @@ struct Autoplay::State {
             takeCash = unit() < 0.6;
         }
         if (now - dialogSince < 0.8) return true;
-        if (challenge) press(w, "StartChallangeLevel");
-        else if (cashOffer && takeCash) press(w, "OnGetCashButtonClick");
-        else press(w, "BackFromDialog");
+        if (challenge)
+            press(w, "StartChallangeLevel");
+        else if (cashOffer && takeCash)
+            press(w, "OnGetCashButtonClick");
+        else
+            press(w, "BackFromDialog");
         if (now - dialogSince > 8.0) takeCash = false;  // the video never came: close it
         return true;
     }
@@ -356,14 +371,16 @@ struct Autoplay::State {
             wonScreen = &screen;
             rewardChosen = false;
             screenSince = now;
+            wantDouble = unit() < 0.35;
         }
         eng::Ref<levelcompleteScript> handle(&screen);
         if (!rewardChosen) {
             if (now - screenSince < 1.0) return;
-            bool twice = unit() < 0.35;
-            bool pressed = twice ? press(w, "DoubleRewardCall", [handle] {
-                if (auto* s = handle.get()) s->DoubleRewardCall();
-            })
+            bool twice = wantDouble;
+            bool pressed = twice ? press(w, "DoubleRewardCall",
+                                         [handle] {
+                                             if (auto* s = handle.get()) s->DoubleRewardCall();
+                                         })
                                  : press(w, "GetSimpleReward", [handle] {
                                        if (auto* s = handle.get()) s->GetSimpleReward();
                                    });
@@ -401,21 +418,19 @@ struct Autoplay::State {
         bool reviveOffer = screen.RevivePanel && live(screen.RevivePanel.get());
         bool bulletOffer = screen.BulletPanel && live(screen.BulletPanel.get());
         if (!secondChanceAsked && (reviveOffer || bulletOffer)) {
-            secondChanceAsked = true;
-            if (revivesThisLevel < 2 && unit() < 0.5) {
-                bool pressed = reviveOffer ? press(w, "OnReviveButtonClick", [handle] {
-                    if (auto* s = handle.get()) s->OnReviveButtonClick();
-                })
-                                           : press(w, "OnMoreBulletsButtonClick", [handle] {
-                                                 if (auto* s = handle.get()) s->OnMoreBulletsButtonClick();
-                                             });
-                if (pressed) {
-                    ++revivesThisLevel;
-                    ++tally.revives;
-                    if (!tally.results.empty()) tally.results.pop_back();  // the attempt goes on
-                }
-                return;
-            }
+            secondChanceAsked = true;  // decided once a screen, then pressed until the press is made
+            wantSecondChance = revivesThisLevel < 2 && unit() < 0.5;
+        }
+        if (wantSecondChance && (reviveOffer || bulletOffer)) {
+            bool pressed = reviveOffer ? press(w, "OnReviveButtonClick",
+                                               [handle] {
+                                                   if (auto* s = handle.get()) s->OnReviveButtonClick();
+                                               })
+                                       : press(w, "OnMoreBulletsButtonClick", [handle] {
+                                             if (auto* s = handle.get()) s->OnMoreBulletsButtonClick();
+                                         });
+            if (pressed) wantSecondChance = false;
+            return;
         }
         bool plainPanel = screen.FailPanel && live(screen.FailPanel.get());
         if (plainPanel || now - screenSince > 15.0) {
@@ -467,7 +482,8 @@ struct Autoplay::State {
             half *= vec3(std::abs(scale.x), std::abs(scale.y), std::abs(scale.z));
             eng::quat r = t.rotation();
             vec3 ax = r * vec3(half.x, 0, 0), ay = r * vec3(0, half.y, 0), az = r * vec3(0, 0, half.z);
-            vec3 extent(std::abs(ax.x) + std::abs(ay.x) + std::abs(az.x), 0.f, std::abs(ax.z) + std::abs(ay.z) + std::abs(az.z));
+            vec3 extent(std::abs(ax.x) + std::abs(ay.x) + std::abs(az.x), 0.f,
+                        std::abs(ax.z) + std::abs(ay.z) + std::abs(az.z));
             vec3 c = t.position() + r * (centre * scale);
             boxes.push_back({{c.x - extent.x, c.z - extent.z}, {c.x + extent.x, c.z + extent.z}});
         }
@@ -571,7 +587,8 @@ struct Autoplay::State {
         for (int k = 1; k <= 6; ++k)
             for (int side : {1, -1}) {
                 float a = static_cast<float>(side * k) * 3.1415927f / 12.f;
-                vec2 d(want.x * std::cos(a) - want.y * std::sin(a), want.x * std::sin(a) + want.y * std::cos(a));
+                vec2 d(want.x * std::cos(a) - want.y * std::sin(a),
+                       want.x * std::sin(a) + want.y * std::cos(a));
                 if (clear(d)) return d;
             }
         return want;
@@ -594,15 +611,30 @@ struct Autoplay::State {
 
         // Where to go: a close pick-up first, then the enemy until it is in sight and in range.
         Target goal;
-        if (pickup.object && pickup.distance < kPickupDetour) goal = pickup;
-        else if (enemy.object && !(seen && enemy.distance < kEngageRange * 0.6f)) goal = enemy;
+        // Hurt: a pick-up is worth a longer way (most of them mend or shield).
+        float health =
+            gm.hUDClass && gm.hUDClass->PlayerHealth ? gm.hUDClass->PlayerHealth->fillAmount() : 1.f;
+        float detour = health < 0.45f ? kPickupDetour * 1.8f : kPickupDetour;
+        if (pickup.object && pickup.distance < detour)
+            goal = pickup;
+        else if (enemy.object && !(seen && enemy.distance < kEngageRange * 0.6f))
+            goal = enemy;
         vec2 drive(0.f);
         if (goal.object) {
-            if (goal.object != pathTarget.get() || now - pathAt > 0.75 || pathIndex >= path.size()) planPath(w, at, goal);
+            if (goal.object != pathTarget.get() || now - pathAt > 0.75 || pathIndex >= path.size())
+                planPath(w, at, goal);
             while (pathIndex < path.size() && glm::length(flat(path[pathIndex] - at)) < 0.9f) ++pathIndex;
             vec2 next = pathIndex < path.size() ? flat(path[pathIndex]) : flat(goal.position);
             vec2 d = next - flat(at);
             if (glm::length(d) > 0.3f) drive = glm::normalize(d);
+        }
+        // Too close: back away while firing, a little to the side, rather than trade shots at arm's length.
+        if (enemy.object && seen && enemy.distance < kBackOffRange) {
+            vec2 away = flat(at - enemy.position);
+            if (glm::length(away) > 1e-3f) {
+                away = glm::normalize(away);
+                drive = glm::normalize(away + vec2(-away.y, away.x) * 0.5f * unstickSide);
+            }
         }
         // Stuck against something (physics pushes the tank back, so it jitters in place): back off
         // to one side, the other side the next time.
@@ -625,9 +657,12 @@ struct Autoplay::State {
             stuckAnchor = at;
             stuckSince = now;
         }
-        if (glm::length(drive) > 0.f || inLava(lava, flat(at), kTankMargin - 0.4f)) drive = steerClear(lava, flat(at), drive);
-        if (glm::length(drive) > 0.f) input->setStick(eng::TouchInput::kMoveStick, drive, true);
-        else input->setStick(eng::TouchInput::kMoveStick, vec2(0.f), false);
+        if (glm::length(drive) > 0.f || inLava(lava, flat(at), kTankMargin - 0.4f))
+            drive = steerClear(lava, flat(at), drive);
+        if (glm::length(drive) > 0.f)
+            input->setStick(eng::TouchInput::kMoveStick, drive, true);
+        else
+            input->setStick(eng::TouchInput::kMoveStick, vec2(0.f), false);
 
         aim(w, *input, at, enemy, seen);
     }
@@ -641,7 +676,7 @@ struct Autoplay::State {
                     input.setStick(eng::TouchInput::kAimStick, vec2(0.f), false);
                     aimFrames = 0;
                     ++tally.shots;
-                    nextShotAt = now + 0.9 + 0.3 * unit();
+                    nextShotAt = now + 0.55 + 0.2 * unit();
                 } else {
                     input.setStick(eng::TouchInput::kAimStick, d, true);
                 }
@@ -671,7 +706,7 @@ struct Autoplay::State {
         input.touchDown(kArenaTouch, vec2(p.x, p.y));
         input.touchUp(kArenaTouch);
         ++tally.shots;
-        nextShotAt = now + 0.9 + 0.3 * unit();
+        nextShotAt = now + 0.55 + 0.2 * unit();
     }
 
     void frame(eng::World& w) {
@@ -695,7 +730,8 @@ struct Autoplay::State {
                 if (!resultNoted) note(true);
                 phase = "Won";
                 release(w);
-                if (levelcompleteScript* s = levelcompleteScript::Instance.get(); s && live(&s->gameObject())) won(w, *s);
+                if (levelcompleteScript* s = levelcompleteScript::Instance.get(); s && live(&s->gameObject()))
+                    won(w, *s);
                 return;
             }
             if (sm && sm->IsLevelFail) {
@@ -705,12 +741,19 @@ struct Autoplay::State {
                 if (LevelFailScript* s = liveFailScreen(); s && live(&s->gameObject())) failed(w, *s);
                 return;
             }
-            resultNoted = false;  // playing on (after a second chance, too)
+            if (resultNoted && !tally.results.empty() && !tally.results.back().won) {
+                // Playing on after a fail screen: a second chance was paid; the attempt goes on.
+                tally.results.pop_back();
+                ++revivesThisLevel;
+                ++tally.revives;
+            }
+            resultNoted = false;
             play(w, *gm);
             return;
         }
         release(w);
-        if (BuyTank* shop = BuyTank::Instance.get(); shop && live(&shop->gameObject()) && scene == "TankSelection") {
+        if (BuyTank* shop = BuyTank::Instance.get();
+            shop && live(&shop->gameObject()) && scene == "TankSelection") {
             garageVisit(w, *shop);
             return;
         }
@@ -727,9 +770,15 @@ struct Autoplay::State {
 Autoplay::Autoplay(std::uint64_t seed) : s_(std::make_unique<State>(seed)) {}
 Autoplay::~Autoplay() = default;
 
-void Autoplay::beforeFrame(eng::World& world) { s_->frame(world); }
-const Autoplay::Tally& Autoplay::tally() const { return s_->tally; }
-const std::string& Autoplay::phase() const { return s_->phase; }
+void Autoplay::beforeFrame(eng::World& world) {
+    s_->frame(world);
+}
+const Autoplay::Tally& Autoplay::tally() const {
+    return s_->tally;
+}
+const std::string& Autoplay::phase() const {
+    return s_->phase;
+}
 
 void Autoplay::addToReport(nlohmann::json& report) const {
     const Tally& t = s_->tally;
@@ -737,9 +786,9 @@ void Autoplay::addToReport(nlohmann::json& report) const {
     for (const LevelResult& r : t.results)
         results.push_back({{"level", r.level}, {"won", r.won}, {"seconds", r.seconds}});
     report["autoplay"] = {
-        {"phase", s_->phase},        {"levelsWon", t.levelsWon},           {"levelsLost", t.levelsLost},
-        {"revives", t.revives},      {"doubledRewards", t.doubledRewards}, {"partsBought", t.partsBought},
-        {"shots", t.shots},          {"directPresses", t.directPresses},   {"results", results},
+        {"phase", s_->phase},   {"levelsWon", t.levelsWon},           {"levelsLost", t.levelsLost},
+        {"revives", t.revives}, {"doubledRewards", t.doubledRewards}, {"partsBought", t.partsBought},
+        {"shots", t.shots},     {"directPresses", t.directPresses},   {"results", results},
     };
 }
 

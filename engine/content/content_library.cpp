@@ -698,28 +698,49 @@ void ContentLibrary::error(std::string message) {
 
 namespace {
 
-bool parseJson(ContentLibrary& lib, std::string_view file, std::string_view text, json& out) {
-    try {
-        out = json::parse(text.begin(), text.end());
-        return true;
-    } catch (const json::parse_error& e) {
-        // Turn the byte offset into a line and column.
-        std::size_t offset = std::min<std::size_t>(e.byte, text.size() + 1);
-        int line = 1, col = 1;
-        for (std::size_t i = 0; i + 1 < offset; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        auto pos = what.find("parse error");
-        lib.error(std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(col) + ": not valid JSON (" +
-                  (pos == std::string::npos ? what : what.substr(pos)) + ")");
+// Builds the document and, on any error the reader reports (bad syntax, a number too large for a
+// double...), keeps its byte position instead of throwing.
+class LocatingSax : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit LocatingSax(json& root) : json_sax_dom_parser(root, false) {}
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        failed = true;
+        byte = position;
+        message = e.what();
         return false;
     }
+    bool failed = false;
+    std::size_t byte = 0;
+    std::string message;
+};
+
+bool parseJson(ContentLibrary& lib, std::string_view file, std::string_view text, json& out) {
+    LocatingSax sax(out);
+    bool ok = false;
+    try {
+        ok = json::sax_parse(text.begin(), text.end(), &sax);
+    } catch (const json::exception& e) {  // not expected with a SAX reader; never let it escape
+        sax.failed = true;
+        sax.message = e.what();
+    }
+    if (ok && !sax.failed) return true;
+    // Turn the byte offset into a line and column.
+    std::size_t offset = std::min<std::size_t>(sax.byte, text.size() + 1);
+    int line = 1, col = 1;
+    for (std::size_t i = 0; i + 1 < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    const std::string& what = sax.message;
+    auto pos = what.find("] ");
+    lib.error(std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(col) + ": not valid JSON (" +
+              (pos == std::string::npos ? what : what.substr(pos + 2)) + ")");
+    out = json();
+    return false;
 }
 
 bool readFile(ContentLibrary& lib, const std::filesystem::path& path, std::string& out) {

@@ -2,13 +2,13 @@
 // the levels, its report says how far it got, and the same seed gives the same run.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -20,8 +20,9 @@ fs::path tankgame() {
 }
 
 struct Autoplay : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("tank-autoplay-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() / ("tank-autoplay-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Autoplay() {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -32,8 +33,9 @@ struct Autoplay : ::testing::Test {
     nlohmann::json run(const std::string& name, const std::string& args) {
         fs::path save = dir / name;
         fs::create_directories(save);
-        std::string cmd = tankgame().string() + " --headless --autoplay " + args + " --save-dir " + save.string() +
-                          " --report " + (save / "r.json").string() + " > " + (save / "out.txt").string() + " 2>&1";
+        std::string cmd = tankgame().string() + " --headless --autoplay " + args + " --save-dir " +
+                          save.string() + " --report " + (save / "r.json").string() + " > " +
+                          (save / "out.txt").string() + " 2>&1";
         int status = std::system(cmd.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             ADD_FAILURE() << cmd << " ended with status " << status;

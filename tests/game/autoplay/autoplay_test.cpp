@@ -25,7 +25,8 @@ struct BotRun : testing_support::GameFixture {
             bot.beforeFrame(world());
             step(1);
             if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get(); gm && gm->Player)
-                if (auto* lava = gm->Player->getComponent<LavaDamageController>()) everBurnt |= lava->burning();
+                if (auto* lava = gm->Player->getComponent<LavaDamageController>())
+                    everBurnt |= lava->burning();
             if (done()) {
                 bot.beforeFrame(world());  // the bot sees the result too
                 return true;
@@ -47,7 +48,8 @@ TEST_P(ControlModes, TheBotWinsTheFirstLevelFiringAsTheModeWants) {
     screens()->ControlType = GetParam();
     step(1);
     ASSERT_EQ(joystickShootMode(), GetParam() == 1);
-    ASSERT_TRUE(playUntil(90.f, levelWon)) << "enemies left: " << ZuvTankGameManager::Instance->levelStats()->Alive;
+    ASSERT_TRUE(playUntil(90.f, levelWon))
+        << "enemies left: " << ZuvTankGameManager::Instance->levelStats()->Alive;
     const auto& t = bot.tally();
     EXPECT_EQ(t.levelsWon, 1);
     ASSERT_EQ(t.results.size(), 1u);

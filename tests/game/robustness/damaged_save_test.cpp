@@ -2,13 +2,13 @@
 // cannot read aside (never overwriting it), reaches its menu and plays a level.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "app/autoplay.h"
 #include "engine/store/store.h"
@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
 
 // A store the game wrote, then changed by hand.
 void tampered(const fs::path& file, const std::function<void(eng::Store&)>& edit) {
@@ -61,20 +63,22 @@ const SaveCase kCases[] = {
          fs::resize_file(f, 100);
      },
      true},
-    {"NegativeCredits", [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::Credits, -5000); }); },
-     false},
-    {"HugeCredits", [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::Credits, INT_MAX); }); },
-     false},
+    {"NegativeCredits",
+     [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::Credits, -5000); }); }, false},
+    {"HugeCredits",
+     [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::Credits, INT_MAX); }); }, false},
     {"CreditsAsText",
-     [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setString(keys::Credits, "lots"); }); }, false},
-    {"NegativeLevelLock", [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::LevelLock, -5); }); },
+     [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setString(keys::Credits, "lots"); }); },
      false},
-    {"HugeLevelLock", [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::LevelLock, 99999); }); },
-     false},
+    {"NegativeLevelLock",
+     [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::LevelLock, -5); }); }, false},
+    {"HugeLevelLock",
+     [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::LevelLock, 99999); }); }, false},
     {"OptionsZero",
      [](const fs::path& f) {
          tampered(f, [](eng::Store& s) {
-             for (auto k : {keys::SelectedTankHull, keys::SelectedTankTurrent, keys::SelectedTankColor, keys::ControlType})
+             for (auto k : {keys::SelectedTankHull, keys::SelectedTankTurrent, keys::SelectedTankColor,
+                            keys::ControlType})
                  s.setInt(k, 0);
          });
      },
@@ -82,7 +86,8 @@ const SaveCase kCases[] = {
     {"Options99",
      [](const fs::path& f) {
          tampered(f, [](eng::Store& s) {
-             for (auto k : {keys::SelectedTankHull, keys::SelectedTankTurrent, keys::SelectedTankColor, keys::ControlType})
+             for (auto k : {keys::SelectedTankHull, keys::SelectedTankTurrent, keys::SelectedTankColor,
+                            keys::ControlType})
                  s.setInt(k, 99);
          });
      },
@@ -95,12 +100,13 @@ const SaveCase kCases[] = {
          });
      },
      false},
-    {"TimerAsNumber", [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::Timer, -1); }); }, false},
+    {"TimerAsNumber",
+     [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::Timer, -1); }); }, false},
 };
 
 struct DamagedSave : testing_support::GameFixture, ::testing::WithParamInterface<SaveCase> {
-    fs::path dir = fs::temp_directory_path() /
-                   ("tank-save-" + std::to_string(::getpid()) + "-" + GetParam().name);
+    fs::path dir =
+        fs::temp_directory_path() / ("tank-save-" + std::to_string(::getpid()) + "-" + GetParam().name);
     DamagedSave() {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -157,6 +163,8 @@ TEST_P(DamagedSave, TheGameStartsReachesItsMenuAndPlaysALevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, DamagedSave, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SaveCase>& c) { return std::string(c.param.name); });
+                         [](const ::testing::TestParamInfo<SaveCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 }  // namespace
