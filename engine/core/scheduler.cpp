@@ -60,25 +60,28 @@ void Scheduler::resume(RoutineState& s) {
     s.running = true;
     s.handle.resume();
     s.running = false;
-    if (s.handle.done()) {
-        if (*s.error) {
-            try {
-                std::rethrow_exception(*s.error);
-            } catch (const std::exception& e) {
-                log::error(std::string("routine of ") + s.owner->type().name + " failed: " + e.what());
-            } catch (...) {
-                log::error(std::string("routine of ") + s.owner->type().name + " failed");
-            }
+    if (s.wait == WaitKind::EndOfFrame) ++endOfFrameWaiters_;
+    if (s.handle.done() || s.stopRequested) [[unlikely]] ended(s);
+}
+
+// Out of the resume path: a routine that returned, threw or was stopped while it ran.
+void Scheduler::ended(RoutineState& s) {
+    if (s.handle.done() && *s.error) {
+        try {
+            std::rethrow_exception(*s.error);
+        } catch (const std::exception& e) {
+            log::error(std::string("routine of ") + s.owner->type().name + " failed: " + e.what());
+        } catch (...) {
+            log::error(std::string("routine of ") + s.owner->type().name + " failed");
         }
-        finish(s);
-    } else if (s.stopRequested) {
-        finish(s);
     }
+    finish(s);
 }
 
 void Scheduler::finish(RoutineState& s) {
     if (s.finished) return;
     s.finished = true;
+    if (s.wait == WaitKind::EndOfFrame && !s.running) --endOfFrameWaiters_;
     s.status->done = true;
     s.status->state = nullptr;
     // The frame (and this record with it) is destroyed by the next sweep; its locals' destructors
@@ -144,7 +147,8 @@ void Scheduler::tick() {
     for (std::size_t i = 0; i < n; ++i) {
         RoutineState& s = *routines_[i];
         if (s.finished || s.running || s.wait == WaitKind::EndOfFrame) continue;
-        if (ready(s)) resume(s);
+        // The common wait first, without a call.
+        if (s.wait == WaitKind::NextFrame ? time_.frameCount() > s.frame : ready(s)) resume(s);
     }
     if (!invocations_.empty()) {
         const std::size_t m = invocations_.size();
@@ -162,11 +166,16 @@ void Scheduler::tick() {
 }
 
 void Scheduler::tickEndOfFrame() {
+    if (endOfFrameWaiters_ == 0) return;
     ++ticking_;
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         RoutineState& s = *routines_[i];
-        if (!s.finished && !s.running && s.wait == WaitKind::EndOfFrame) resume(s);
+        if (!s.finished && !s.running && s.wait == WaitKind::EndOfFrame) {
+            --endOfFrameWaiters_;
+            s.wait = WaitKind::None;
+            resume(s);
+        }
     }
     --ticking_;
     sweep();

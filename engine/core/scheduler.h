@@ -42,7 +42,8 @@ public:
     const Time& time() const { return time_; }
 
 private:
-    void resume(detail::RoutineState& s);
+    [[gnu::always_inline]] inline void resume(detail::RoutineState& s);
+    void ended(detail::RoutineState& s);
     void finish(detail::RoutineState& s);
     bool ready(const detail::RoutineState& s) const;
     void sweep();
@@ -58,6 +59,7 @@ private:
     };
     std::vector<Invocation> invocations_;
     int ticking_ = 0;
+    int endOfFrameWaiters_ = 0;  // routines waiting for the end of the frame
     bool needsSweep_ = false;
 };
 
