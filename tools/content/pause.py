@@ -9,23 +9,12 @@ screens.py. Run from the repository root; the output is committed.
     content/assets/overlays.json                      scheme button looks and the daily buttons' shake
 """
 
-import json
-import os
-
-ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content")
+from layout import image, write
 
 ORANGE = (0.95, 0.62, 0.12, 1)
 GREEN = (0.25, 0.7, 0.3, 1)
 BLUE = (0.2, 0.45, 0.85, 1)
 PANEL = (0.08, 0.1, 0.14, 0.94)
-
-
-def write(rel, data):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 def rect(anchor=(0.5, 0.5), size=(100, 100), stretch=False):
@@ -45,16 +34,6 @@ def node(name, anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), stretch=False, co
     if not active:
         n["active"] = False
     return n
-
-
-def image(sprite=None, color=(1, 1, 1, 1), raycast=True, filled=None):
-    f = {"color": list(color), "raycastTarget": raycast}
-    if sprite:
-        f["sprite"] = sprite
-    if filled:
-        f["type"] = "Filled"
-        f["fillMethod"] = filled
-    return {"type": "Image", "fields": f}
 
 
 def text(s, size=36, color=(1, 1, 1, 1), bold=False):
