@@ -22,6 +22,7 @@ constexpr float kMinHeadingSpeed = 0.01f;  // slower than this, the direction of
 constexpr float kSeparationWeight = 2.f;
 constexpr float kProgressWindow = 1.f;  // seconds
 constexpr int kMaxPathPolys = 256;      // what a crowd agent's corridor holds
+constexpr float kSameDestination = 1e-3f;
 
 struct AgentState {
     bool active = false;
@@ -31,7 +32,8 @@ struct AgentState {
     bool arrived = false;
     bool partial = false;
     dtPolyRef destinationRef = 0;
-    glm::vec3 destination{0.f};
+    glm::vec3 requested{0.f};    // the point last asked for, before snapping to the mesh
+    glm::vec3 destination{0.f};  // that point on the mesh
     glm::vec3 pathEnd{0.f};
     // Progress watch: distance to the end when the current window began, and its age.
     float windowStartDistance = -1.f;
@@ -133,8 +135,8 @@ struct AgentSystem::Impl {
         const dtPolyRef last = path[static_cast<std::size_t>(n - 1)];
         glm::vec3 end = target;
         if (last != ref) mesh.impl().query->closestPointOnPoly(last, &target.x, &end.x, nullptr);
+        // The local walls round the agent stay as they are: they depend on where it stands.
         ag->corridor.setCorridor(&end.x, path.data(), n);
-        ag->boundary.reset();
         ag->partial = last != ref;
         ag->targetRef = ref;
         dtVcopy(ag->targetPos, &target.x);
@@ -144,6 +146,26 @@ struct AgentSystem::Impl {
         ag->topologyOptTime = 0.f;
         ag->targetState = DT_CROWDAGENT_TARGET_VALID;
         ag->ncorners = 0;
+    }
+
+    // Moves the end of a walking agent's whole path to `target` when the surface leads there
+    // straight from the old end, keeping the path's polygons; false when a plan is needed.
+    bool slideTarget(int id, dtPolyRef ref, glm::vec3 target) {
+        const AgentState& a = state(id);
+        dtCrowdAgent* ag = crowd->getEditableAgent(id);
+        if (!a.hasDestination || a.arrived || a.partial || ag->state != DT_CROWDAGENT_STATE_WALKING ||
+            ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0 ||
+            glm::distance(target, a.destination) > ag->params.radius)
+            return false;
+        if (!ag->corridor.moveTargetPosition(&target.x, mesh.impl().query, crowd->getFilter(0))) return false;
+        const glm::vec3 end = vec(ag->corridor.getTarget());
+        if (ag->corridor.getLastPoly() != ref || std::hypot(end.x - target.x, end.z - target.z) > 1e-3f) {
+            // The surface walk stopped short (a wall between the old end and the new): plan instead.
+            return false;
+        }
+        dtVcopy(ag->targetPos, &target.x);
+        ag->targetRef = ref;
+        return true;
     }
 
     void clearTarget(int id) { crowd->resetMoveTarget(id); }
@@ -246,11 +268,25 @@ void AgentSystem::remove(int id) {
 
 bool AgentSystem::setDestination(int id, glm::vec3 target) {
     NAV_CHECK_ID(id, false);
+    AgentState& a = impl_->state(id);
+    // Scripts refresh their destination every physics step: the same point again changes nothing
+    // (an agent that arrived stays arrived), and a point that moved a little (a chased target)
+    // slides the end of the current path instead of planning it again.
+    if (a.hasDestination && target == a.requested) return true;
     glm::vec3 onMesh(0.f);
     const dtPolyRef ref = impl_->snap(target, onMesh);
     if (ref == 0) return false;
+    a.requested = target;
+    if (a.hasDestination && ref == a.destinationRef &&
+        glm::distance(onMesh, a.destination) <= kSameDestination)
+        return true;
+    if (impl_->slideTarget(id, ref, onMesh)) {
+        a.destinationRef = ref;
+        a.destination = onMesh;
+        a.pathEnd = onMesh;
+        return true;
+    }
     impl_->plan(id, ref, onMesh);
-    AgentState& a = impl_->state(id);
     a.hasDestination = true;
     a.arrived = false;
     a.partial = impl_->crowd->getEditableAgent(id)->partial;

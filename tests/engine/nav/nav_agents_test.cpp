@@ -317,6 +317,55 @@ TEST(NavAgents, WarpKeepsTheIdAndTheDestination) {
     EXPECT_LE(flatDistance(agents.position(id), goal), 0.12f);
 }
 
+// Scripts set their destination every step: a chased point that keeps moving (round the end of a
+// wall, from one side to the other) is followed, and setting the same point again after arriving
+// leaves the agent arrived and at rest.
+TEST(NavAgents, ADestinationRefreshedEveryStepIsFollowedAndKept) {
+    auto mesh = mustBuild(test::floorWithWall());
+    ASSERT_NE(mesh, nullptr);
+    AgentSystem agents(*mesh);
+    AgentParams p;
+    p.stoppingDistance = 1.f;
+    const int id = agents.add({0, 0, -10}, p);
+    ASSERT_GE(id, 0);
+
+    // The quarry walks east along the south side, round the wall's end and back west on the north
+    // side at 2 units a second (the agent makes 3.5).
+    const glm::vec3 route[] = {{0, 0, -4}, {18, 0, -4}, {18, 0, 4}, {5, 0, 4}};
+    glm::vec3 quarry = route[0];
+    bool touchedWall = false;
+    float farthest = 0.f;
+    for (std::size_t leg = 1; leg < std::size(route); ++leg) {
+        const glm::vec3 from = route[leg - 1], to = route[leg];
+        const int steps = static_cast<int>(glm::distance(from, to) / (2.f * kDt));
+        for (int i = 1; i <= steps; ++i) {
+            quarry = from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps));
+            ASSERT_TRUE(agents.setDestination(id, quarry));
+            agents.update(kDt);
+            touchedWall = touchedWall || test::kMiddleWall.contains(agents.position(id), p.radius * 0.5f);
+            if (leg > 1) farthest = std::max(farthest, flatDistance(agents.position(id), quarry));
+        }
+    }
+    EXPECT_FALSE(touchedWall);
+    EXPECT_LT(farthest, 8.f) << "kept up with the quarry once it had caught up";
+    EXPECT_FALSE(agents.pathPartial(id));
+
+    for (int i = 0; i < 120 && !agents.arrived(id); ++i) {
+        ASSERT_TRUE(agents.setDestination(id, quarry));
+        agents.update(kDt);
+    }
+    ASSERT_TRUE(agents.arrived(id));
+    EXPECT_LE(flatDistance(agents.position(id), quarry), p.stoppingDistance + 0.05f);
+    for (int i = 0; i < 30; ++i) agents.update(kDt);
+    const glm::vec3 rest = agents.position(id);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(agents.setDestination(id, quarry));
+        EXPECT_TRUE(agents.arrived(id)) << "step " << i;
+        agents.update(kDt);
+    }
+    EXPECT_LT(flatDistance(agents.position(id), rest), 0.05f);
+}
+
 TEST(NavAgents, AgentsTakeTheMeshAreaCosts) {
     const RectXZ lava{-20.f, 14.f, -2.f, 2.f};
     InputGeometry g;
