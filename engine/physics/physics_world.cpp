@@ -1,7 +1,10 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -27,6 +30,8 @@ constexpr float kMaxRayLength = 10000.f;
 constexpr float kAngularDamping = 0.05f;
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
+// Sphere tests over masks with at most this many bodies skip the broadphase.
+constexpr std::size_t kFewBodies = 16;
 
 btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -108,6 +113,8 @@ struct PhysicsWorld::Impl {
         bool live = false;
         bool enabled = true;
         bool aabbDirty = false;
+        std::uint32_t listedAt = 0;  // place in layerBodies[listedLayer] while in the Bullet world
+        int listedLayer = -1;
     };
 
     // Pairs collide by the layer matrix; two static bodies never pair. Layer sits in user index 2.
@@ -291,10 +298,19 @@ struct PhysicsWorld::Impl {
         world.addRigidBody(b.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         if (b.kind == BodyKind::Dynamic) b.rb->activate(true);
         b.aabbDirty = false;
+        std::vector<std::uint32_t>& list = layerBodies[static_cast<std::size_t>(b.layer)];
+        b.listedLayer = b.layer;
+        b.listedAt = static_cast<std::uint32_t>(list.size());
+        list.push_back(static_cast<std::uint32_t>(&b - slots.data()));
     }
 
     void leaveWorld(Body& b) {
         world.removeRigidBody(b.rb.get());
+        std::vector<std::uint32_t>& list = layerBodies[static_cast<std::size_t>(b.listedLayer)];
+        list[b.listedAt] = list.back();
+        slots[list.back()].listedAt = b.listedAt;
+        list.pop_back();
+        b.listedLayer = -1;
         if (b.aabbDirty) {
             b.aabbDirty = false;
             const auto index = static_cast<std::uint32_t>(&b - slots.data());
@@ -323,6 +339,24 @@ struct PhysicsWorld::Impl {
             world.updateSingleAabb(b.rb.get());
         }
         dirty.clear();
+    }
+
+    // Queries over a mask that names few bodies (the player's layer, for every enemy's sight
+    // tests) are cheaper body by body, at the bodies' current poses, than through the broadphase,
+    // whose boxes would first have to catch up with every body moved since the last step. Calls
+    // visit(rb) for each body on the mask and returns true, or returns false when there are many.
+    template <class Visit>
+    bool visitFewBodies(std::uint32_t mask, bool hitTriggers, Visit&& visit) {
+        std::size_t candidates = 0;
+        for (std::uint32_t m = mask; m != 0; m &= m - 1)
+            candidates += layerBodies[std::countr_zero(m)].size();
+        if (candidates > kFewBodies) return false;
+        for (std::uint32_t m = mask; m != 0; m &= m - 1)
+            for (std::uint32_t index : layerBodies[std::countr_zero(m)]) {
+                btRigidBody* rb = slots[index].rb.get();
+                if ((hitTriggers || rb->hasContactResponse()) && !visit(*rb)) return true;
+            }
+        return true;
     }
 
     void applyDamping(float dt) {
@@ -388,6 +422,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<Body> slots;
     std::vector<std::uint32_t> freeSlots;
+    std::array<std::vector<std::uint32_t>, kLayerCount> layerBodies;  // bodies in the Bullet world
     std::size_t liveCount = 0;
     std::vector<std::uint32_t> dirty;
     std::unordered_map<const TriangleMesh*, std::weak_ptr<MeshData>> meshCache;
@@ -400,6 +435,7 @@ struct PhysicsWorld::Impl {
     btSphereShape probeShape{1.f};
     btCollisionObject probe;
     bool inStep = false;
+    StepStats stats;
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
@@ -678,11 +714,17 @@ void PhysicsWorld::step(float dt) {
     w.inStep = true;
     w.applyDamping(dt);
     // No substeps: exactly one internal step of dt, and every AABB is refreshed inside it.
+    const auto start = std::chrono::steady_clock::now();
     w.world.stepSimulation(dt, 0, dt);
+    ++w.stats.steps;
+    w.stats.bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (std::uint32_t index : w.dirty) w.slots[index].aabbDirty = false;
     w.dirty.clear();
     w.collectContacts();
     w.inStep = false;
+}
+const PhysicsWorld::StepStats& PhysicsWorld::stepStats() const {
+    return impl_->stats;
 }
 
 std::span<const ContactEvent> PhysicsWorld::beganThisStep() const { return impl_->events; }
@@ -694,11 +736,23 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
     if (!(len > 0.f) || !std::isfinite(len) || !(maxDistance > 0.f) || !finite(origin)) return std::nullopt;
     const float reach = std::min(maxDistance, kMaxRayLength);
     const glm::vec3 dir = direction / len;
-    w.flushAabbs();
     const btVector3 from = toBt(origin);
     const btVector3 to = toBt(origin + dir * reach);
     Impl::RayCallback cb(from, to, layerMask, hitTriggers);
-    w.world.rayTest(from, to, cb);
+    const btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
+    const bool few = w.visitFewBodies(layerMask, hitTriggers, [&](btRigidBody& rb) {
+        btVector3 min, max, normal;
+        rb.getCollisionShape()->getAabb(rb.getWorldTransform(), min, max);
+        btScalar param = cb.m_closestHitFraction;
+        if (btRayAabb(from, to, min, max, param, normal))
+            btCollisionWorld::rayTestSingle(fromPose, toPose, &rb, rb.getCollisionShape(),
+                                            rb.getWorldTransform(), cb);
+        return true;
+    });
+    if (!few) {
+        w.flushAabbs();
+        w.world.rayTest(from, to, cb);
+    }
     if (!cb.hasHit()) return std::nullopt;
     const auto index = static_cast<std::uint32_t>(cb.m_collisionObject->getUserIndex());
     RayHit hit;
@@ -725,11 +779,22 @@ void PhysicsWorld::overlapSphere(glm::vec3 center, float radius, std::uint32_t l
 bool PhysicsWorld::checkSphere(glm::vec3 center, float radius, std::uint32_t layerMask, bool hitTriggers) const {
     Impl& w = *impl_;
     if (!(radius > 0.f) || !finite(center)) return false;
-    w.flushAabbs();
     w.probeShape.setUnscaledRadius(radius);
     w.probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
     Impl::SphereCallback cb(layerMask, hitTriggers, w, nullptr);
-    w.world.contactTest(&w.probe, cb);
+
+    const btVector3 c = toBt(center), extent(radius, radius, radius);
+    const btVector3 lo = c - extent, hi = c + extent;
+    const bool few = w.visitFewBodies(layerMask, hitTriggers, [&](btRigidBody& rb) {
+        btVector3 min, max;
+        rb.getCollisionShape()->getAabb(rb.getWorldTransform(), min, max);
+        if (TestAabbAgainstAabb2(lo, hi, min, max)) w.world.contactPairTest(&w.probe, &rb, cb);
+        return !cb.found;  // one is enough
+    });
+    if (!few) {
+        w.flushAabbs();
+        w.world.contactTest(&w.probe, cb);
+    }
     return cb.found;
 }
 

@@ -124,6 +124,12 @@ public:
     void step(float dt);
     // Begin events of the last step, ordered by (a, b).
     std::span<const ContactEvent> beganThisStep() const;
+    // Steps taken and the wall time spent inside Bullet's own step, for profiling.
+    struct StepStats {
+        std::uint64_t steps = 0;
+        double bulletSeconds = 0.0;
+    };
+    const StepStats& stepStats() const;
 
     // Queries filter by the target body's layer bit in layerMask only. The direction need not be
     // unit length; a zero direction hits nothing.

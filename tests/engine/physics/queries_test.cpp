@@ -15,12 +15,17 @@ using namespace test;
 
 constexpr std::uint32_t bit(int layer) { return 1u << layer; }
 
-// Colliders strung along +X from the origin, each on its own layer where it matters.
+// Colliders strung along +X from the origin, each on its own layer where it matters. Queries over
+// masks with few bodies test them one by one and the rest go through the broadphase: `padding`
+// adds that many far-away bodies to each layer so that the same cases run the second way too.
 struct Line {
     PhysicsWorld w;
     BodyId zone, crate, ball, wall, hidden;
 
-    Line() {
+    explicit Line(int padding = 0) {
+        for (int i = 0; i < padding; ++i)
+            for (int layer : {1, 2, 3})
+                w.addBody(box({3.f * i, 0, 1000.f + 5.f * layer}, glm::vec3(0.5f), BodyKind::Static, layer));
         zone = w.addBody(withUser(trigger(box({3, 0, 0}, glm::vec3(0.5f), BodyKind::Static, 1)), 100));
         crate = w.addBody(withUser(box({6, 0, 0}, glm::vec3(0.5f), BodyKind::Kinematic, 1), 101));
         ball = w.addBody(withUser(sphere({10, 0, 0}, 1.f, BodyKind::Dynamic, 2), 102));
@@ -36,98 +41,123 @@ struct Line {
     }
 };
 
+// Enough to take every one-layer mask past the body-by-body path.
+constexpr int kBroadphasePadding = 20;
+
 TEST(PhysicsQueries, RayHitsNearestColliderOnItsMask) {
-    Line l;
-    struct Case {
-        const char* name;
-        glm::vec3 origin, direction;
-        float maxDistance;
-        std::uint32_t mask;
-        bool triggers;
-        BodyId expect;  // 0: no hit
-        float distance;
-    };
-    const Case cases[] = {
-        {"nearest solid", {0, 0, 0}, {1, 0, 0}, 100, bit(1) | bit(2) | bit(3), false, l.crate, 5.5f},
-        {"trigger when asked", {0, 0, 0}, {1, 0, 0}, 100, bit(1) | bit(2), true, l.zone, 2.5f},
-        {"other layers ignored", {0, 0, 0}, {1, 0, 0}, 100, bit(2) | bit(3), true, l.ball, 9.f},
-        {"mesh", {0, 0, 0}, {1, 0, 0}, 100, bit(3), true, l.wall, 15.f},
-        {"direction not unit length", {0, 0, 0}, {0.001f, 0, 0}, 100, bit(2), true, l.ball, 9.f},
-        {"short of the target", {0, 0, 0}, {1, 0, 0}, 5.4f, bit(1), false, 0, 0},
-        {"just reaching", {0, 0, 0}, {1, 0, 0}, 5.6f, bit(1), false, l.crate, 5.5f},
-        {"from between", {7, 0, 0}, {2, 0, 0}, 100, kAllLayers, true, l.ball, 2.f},
-        {"pointing away", {0, 0, 0}, {-1, 0, 0}, 100, kAllLayers, true, 0, 0},
-        {"zero direction", {0, 0, 0}, {0, 0, 0}, 100, kAllLayers, true, 0, 0},
-        {"empty mask", {0, 0, 0}, {1, 0, 0}, 100, 0, true, 0, 0},
-        {"infinite reach", {0, 0, 0}, {1, 0, 0}, 1e30f, bit(3), true, l.wall, 15.f},
-    };
-    for (const Case& c : cases) {
-        const std::optional<RayHit> hit = l.w.raycast(c.origin, c.direction, c.maxDistance, c.mask, c.triggers);
-        if (c.expect == 0) {
-            EXPECT_FALSE(hit.has_value()) << c.name;
-            continue;
+    for (int padding : {0, kBroadphasePadding}) {
+        SCOPED_TRACE(padding ? "through the broadphase" : "body by body");
+        Line l(padding);
+        struct Case {
+            const char* name;
+            glm::vec3 origin, direction;
+            float maxDistance;
+            std::uint32_t mask;
+            bool triggers;
+            BodyId expect;  // 0: no hit
+            float distance;
+        };
+        const Case cases[] = {
+            {"nearest solid", {0, 0, 0}, {1, 0, 0}, 100, bit(1) | bit(2) | bit(3), false, l.crate, 5.5f},
+            {"trigger when asked", {0, 0, 0}, {1, 0, 0}, 100, bit(1) | bit(2), true, l.zone, 2.5f},
+            {"other layers ignored", {0, 0, 0}, {1, 0, 0}, 100, bit(2) | bit(3), true, l.ball, 9.f},
+            {"mesh", {0, 0, 0}, {1, 0, 0}, 100, bit(3), true, l.wall, 15.f},
+            {"direction not unit length", {0, 0, 0}, {0.001f, 0, 0}, 100, bit(2), true, l.ball, 9.f},
+            {"short of the target", {0, 0, 0}, {1, 0, 0}, 5.4f, bit(1), false, 0, 0},
+            {"just reaching", {0, 0, 0}, {1, 0, 0}, 5.6f, bit(1), false, l.crate, 5.5f},
+            {"from between", {7, 0, 0}, {2, 0, 0}, 100, kAllLayers, true, l.ball, 2.f},
+            {"pointing away", {0, 0, 0}, {-1, 0, 0}, 100, kAllLayers, true, 0, 0},
+            {"zero direction", {0, 0, 0}, {0, 0, 0}, 100, kAllLayers, true, 0, 0},
+            {"empty mask", {0, 0, 0}, {1, 0, 0}, 100, 0, true, 0, 0},
+            {"infinite reach", {0, 0, 0}, {1, 0, 0}, 1e30f, bit(3), true, l.wall, 15.f},
+        };
+        for (const Case& c : cases) {
+            const std::optional<RayHit> hit =
+                l.w.raycast(c.origin, c.direction, c.maxDistance, c.mask, c.triggers);
+            if (c.expect == 0) {
+                EXPECT_FALSE(hit.has_value()) << c.name;
+                continue;
+            }
+            ASSERT_TRUE(hit.has_value()) << c.name;
+            EXPECT_EQ(hit->body, c.expect) << c.name;
+            EXPECT_EQ(hit->user, l.w.user(c.expect)) << c.name;
+            EXPECT_NEAR(hit->distance, c.distance, 1e-3f) << c.name;
+            EXPECT_NEAR(hit->point.x, c.origin.x + c.distance, 1e-3f) << c.name;
+            EXPECT_NEAR(hit->normal.x, -1.f, 1e-3f) << c.name;
         }
-        ASSERT_TRUE(hit.has_value()) << c.name;
-        EXPECT_EQ(hit->body, c.expect) << c.name;
-        EXPECT_EQ(hit->user, l.w.user(c.expect)) << c.name;
-        EXPECT_NEAR(hit->distance, c.distance, 1e-3f) << c.name;
-        EXPECT_NEAR(hit->point.x, c.origin.x + c.distance, 1e-3f) << c.name;
-        EXPECT_NEAR(hit->normal.x, -1.f, 1e-3f) << c.name;
     }
 }
 
 TEST(PhysicsQueries, QueriesSeeTeleportsAndEnableBeforeTheNextStep) {
-    Line l;
-    l.w.step(kDt);
-    l.w.setPose(l.ball, {{4, 0, 0}});
-    auto hit = l.w.raycast({0, 0, 0}, {1, 0, 0}, 100, bit(2));
-    ASSERT_TRUE(hit.has_value());
-    EXPECT_NEAR(hit->distance, 3.f, 1e-3f);
-    EXPECT_TRUE(l.w.checkSphere({4, 0, 0}, 0.1f, bit(2)));
+    for (int padding : {0, kBroadphasePadding}) {
+        SCOPED_TRACE(padding ? "through the broadphase" : "body by body");
+        Line l(padding);
+        l.w.step(kDt);
+        l.w.setPose(l.ball, {{4, 0, 0}});
+        auto hit = l.w.raycast({0, 0, 0}, {1, 0, 0}, 100, bit(2));
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_NEAR(hit->distance, 3.f, 1e-3f);
+        EXPECT_TRUE(l.w.checkSphere({4, 0, 0}, 0.1f, bit(2)));
 
-    l.w.setEnabled(l.hidden, true);
-    hit = l.w.raycast({0, 0, 0}, {1, 0, 0}, 100, bit(1));
-    ASSERT_TRUE(hit.has_value());
-    EXPECT_EQ(hit->body, l.hidden);
-    l.w.setEnabled(l.hidden, false);
-    hit = l.w.raycast({0, 0, 0}, {1, 0, 0}, 100, bit(1), false);
-    ASSERT_TRUE(hit.has_value());
-    EXPECT_EQ(hit->body, l.crate);
+        l.w.setEnabled(l.hidden, true);
+        hit = l.w.raycast({0, 0, 0}, {1, 0, 0}, 100, bit(1));
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->body, l.hidden);
+        l.w.setEnabled(l.hidden, false);
+        hit = l.w.raycast({0, 0, 0}, {1, 0, 0}, 100, bit(1), false);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->body, l.crate);
+
+        // A body that changes layer answers to its new layer only; removing one leaves the others.
+        l.w.setLayer(l.ball, 1);
+        EXPECT_FALSE(l.w.checkSphere({4, 0, 0}, 0.1f, bit(2)));
+        EXPECT_TRUE(l.w.checkSphere({4, 0, 0}, 0.1f, bit(1)));
+        l.w.removeBody(l.zone);
+        l.w.removeBody(l.ball);
+        EXPECT_FALSE(l.w.checkSphere({4, 0, 0}, 0.1f, bit(1)));
+        EXPECT_FALSE(l.w.checkSphere({3, 0, 0}, 0.1f, bit(1)));
+        hit = l.w.raycast({0, 0, 0}, {1, 0, 0}, 100, bit(1));
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->body, l.crate);
+    }
 }
 
 TEST(PhysicsQueries, SphereOverlapFiltersByMaskAndTriggers) {
-    Line l;
-    struct Case {
-        const char* name;
-        glm::vec3 center;
-        float radius;
-        std::uint32_t mask;
-        bool triggers;
-        std::vector<BodyId> expect;
-    };
-    const Case cases[] = {
-        {"inside the trigger", {3, 0, 0}, 0.1f, kAllLayers, true, {l.zone}},
-        {"trigger skipped", {3, 0, 0}, 0.1f, kAllLayers, false, {}},
-        {"reaches box and ball", {6, 0, 0}, 3.2f, kAllLayers, false, {l.crate, l.ball}},
-        {"and the trigger too", {6, 0, 0}, 3.6f, kAllLayers, true, {l.zone, l.crate, l.ball}},
-        {"mask keeps the ball only", {6, 0, 0}, 3.2f, bit(2), true, {l.ball}},
-        {"touching the mesh", {14.8f, 0, 0}, 0.3f, bit(3), true, {l.wall}},
-        {"mesh on another layer", {14.8f, 0, 0}, 0.3f, bit(1) | bit(2), true, {}},
-        {"in the gap", {7.5f, 0, 0}, 0.5f, kAllLayers, true, {}},
-        {"disabled body", {1, 0, 0}, 0.2f, kAllLayers, true, {}},
-    };
-    for (const Case& c : cases) {
-        const BodyId sentinel = 12345;
-        std::vector<BodyId> out{sentinel};
-        l.w.overlapSphere(c.center, c.radius, c.mask, out, c.triggers);
-        ASSERT_FALSE(out.empty()) << c.name;
-        EXPECT_EQ(out.front(), sentinel) << c.name << ": results are appended";
-        std::vector<BodyId> got(out.begin() + 1, out.end());
-        std::vector<BodyId> want = c.expect;
-        std::sort(got.begin(), got.end());
-        std::sort(want.begin(), want.end());
-        EXPECT_EQ(got, want) << c.name;
-        EXPECT_EQ(l.w.checkSphere(c.center, c.radius, c.mask, c.triggers), !want.empty()) << c.name;
+    for (int padding : {0, kBroadphasePadding}) {
+        SCOPED_TRACE(padding ? "through the broadphase" : "body by body");
+        Line l(padding);
+        struct Case {
+            const char* name;
+            glm::vec3 center;
+            float radius;
+            std::uint32_t mask;
+            bool triggers;
+            std::vector<BodyId> expect;
+        };
+        const Case cases[] = {
+            {"inside the trigger", {3, 0, 0}, 0.1f, kAllLayers, true, {l.zone}},
+            {"trigger skipped", {3, 0, 0}, 0.1f, kAllLayers, false, {}},
+            {"reaches box and ball", {6, 0, 0}, 3.2f, kAllLayers, false, {l.crate, l.ball}},
+            {"and the trigger too", {6, 0, 0}, 3.6f, kAllLayers, true, {l.zone, l.crate, l.ball}},
+            {"mask keeps the ball only", {6, 0, 0}, 3.2f, bit(2), true, {l.ball}},
+            {"touching the mesh", {14.8f, 0, 0}, 0.3f, bit(3), true, {l.wall}},
+            {"mesh on another layer", {14.8f, 0, 0}, 0.3f, bit(1) | bit(2), true, {}},
+            {"in the gap", {7.5f, 0, 0}, 0.5f, kAllLayers, true, {}},
+            {"disabled body", {1, 0, 0}, 0.2f, kAllLayers, true, {}},
+        };
+        for (const Case& c : cases) {
+            const BodyId sentinel = 12345;
+            std::vector<BodyId> out{sentinel};
+            l.w.overlapSphere(c.center, c.radius, c.mask, out, c.triggers);
+            ASSERT_FALSE(out.empty()) << c.name;
+            EXPECT_EQ(out.front(), sentinel) << c.name << ": results are appended";
+            std::vector<BodyId> got(out.begin() + 1, out.end());
+            std::vector<BodyId> want = c.expect;
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(got, want) << c.name;
+            EXPECT_EQ(l.w.checkSphere(c.center, c.radius, c.mask, c.triggers), !want.empty()) << c.name;
+        }
     }
 }
 
