@@ -1,11 +1,12 @@
 // The whole game under load, booted as the runner boots it (content, every system, a save folder).
 // A level's peak memory is measured on the runner itself: see docs/performance.md.
 // A busy level is the busiest arena with extra enemy tanks and shells kept at a hundred in flight;
-// its physics step alone is timed on the same world as the baseline.
+// Bullet's own step inside its frames is the baseline.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -23,9 +24,11 @@
 #include "engine/physics/physics_system.h"
 #include "engine/physics/physics_world.h"
 #include "game/arena/health.h"
+#include "game/arena/power_up.h"
 #include "game/core/game_constants.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
+#include "game/level/level_stats.h"
 
 namespace {
 
@@ -49,22 +52,26 @@ std::unique_ptr<app::GameHost> boot(const std::string& scene, int level,
     return host;
 }
 
-int liveEnemies(eng::World& w) {
-    int n = 0;
-    for (DecreaseHealth* h : w.findObjectsOfType<DecreaseHealth>())
-        n += !h->dielock && !(h->enemy ? h->enemy->destroyed() : h->gameObject().destroyed());
-    return n;
+bool alive(const eng::Ref<DecreaseHealth>& h) {
+    return h && !h->dielock && !(h->enemy ? h->enemy->destroyed() : h->gameObject().destroyed());
 }
 
 // The busiest level with `tanks` enemy tanks in all (extra ones on random points of the mesh) and
-// shells topped up to `shells` in flight before every frame.
+// shells topped up to `shells` in flight before every frame. The world is kept in a steady state:
+// the level never completes (its count of enemies alive is kept high), and the power-ups the dead
+// enemies drop are cleared beyond the level's own few, so a long run measures the same frame as a
+// short one.
 struct BusyLevel {
     std::unique_ptr<app::GameHost> host;
+    const eng::GameObject* tank = nullptr;
     const eng::GameObject* shell = nullptr;
+    std::vector<eng::Ref<DecreaseHealth>> enemies;
+    std::vector<eng::Ref<eng::GameObject>> shellsFlying;
     std::mt19937 rng{5};
-    int shells;
+    int tanks, shells;
 
-    BusyLevel(int tanks, int shellCount) : host(boot("RealGamePlay", kBusiestLevel)), shells(shellCount) {
+    BusyLevel(int tankCount, int shellCount)
+        : host(boot("RealGamePlay", kBusiestLevel)), tanks(tankCount), shells(shellCount) {
         if (!host) return;
         for (int i = 0; i < 10; ++i) host->frame(kFrame);
         eng::World& w = host->world();
@@ -72,87 +79,93 @@ struct BusyLevel {
         GameConstants::NoDamage = true;
         tank = host->content().findTemplate("EnemyTank");
         shell = host->content().findTemplate("EnemyShell");
-        this->tanks = tanks;
-        std::vector<DecreaseHealth*> enemies = w.findObjectsOfType<DecreaseHealth>();
-        for (std::size_t i = static_cast<std::size_t>(tanks); i < enemies.size(); ++i)
-            w.destroy(enemies[i]->enemy ? enemies[i]->enemy.get() : &enemies[i]->gameObject());
+        if (auto* stats = w.findObjectOfType<LevelStats>()) stats->Alive = 1 << 30;
+        std::vector<DecreaseHealth*> found = w.findObjectsOfType<DecreaseHealth>();
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (i < static_cast<std::size_t>(tanks))
+                enemies.emplace_back(found[i]);
+            else
+                w.destroy(found[i]->enemy ? found[i]->enemy.get() : &found[i]->gameObject());
+        }
         for (int i = 0; i < 30; ++i) frame();
     }
-    const eng::GameObject* tank = nullptr;
-    int tanks = 0;
 
-    // Enemies back to `tanks` (shells and barrels wear them down), shells back to `shells`.
-    void topUpEnemies() {
+    int liveEnemies() const { return static_cast<int>(std::count_if(enemies.begin(), enemies.end(), alive)); }
+    int shellsInFlight() const {
+        return static_cast<int>(std::count_if(shellsFlying.begin(), shellsFlying.end(),
+                                              [](const auto& s) { return s && !s->destroyed(); }));
+    }
+
+    // Enemies back to `tanks` (shells and barrels wear them down), shells back to `shells`,
+    // dropped power-ups back to a handful.
+    void topUp() {
         eng::World& w = host->world();
+        std::erase_if(enemies, [](const auto& h) { return !alive(h); });
         auto* nav = eng::NavigationSystem::of(w);
         eng::nav::NavMesh* mesh = nav ? nav->mesh(w) : nullptr;
         std::uniform_real_distribution<float> coord(-32.f, 32.f);
-        for (int n = liveEnemies(w), guard = 0; tank && mesh && n < tanks && guard < tanks * 20; ++guard) {
+        for (int guard = 0; tank && mesh && static_cast<int>(enemies.size()) < tanks && guard < tanks * 20;
+             ++guard) {
             auto at = mesh->nearestPoint({coord(rng), 0.f, coord(rng)});
             if (!at) continue;
-            w.instantiate(*tank, *at + eng::vec3(0.f, 0.6f, 0.f), eng::kIdentity);
-            ++n;
+            eng::GameObject* copy = w.instantiate(*tank, *at + eng::vec3(0.f, 0.6f, 0.f), eng::kIdentity);
+            if (auto* h = copy->getComponentInChildren<DecreaseHealth>(true)) enemies.emplace_back(h);
         }
-    }
-
-    int shellsInFlight() const { return static_cast<int>(host->world().findAllWithTag("Shell").size()); }
-    void topUp() {
-        topUpEnemies();
-        eng::World& w = host->world();
-        if (!shell) return;
-        std::uniform_real_distribution<float> coord(-30.f, 30.f), angle(0.f, 360.f);
-        for (int n = shellsInFlight(); n < shells; ++n)
-            w.instantiate(*shell, eng::vec3(coord(rng), 1.2f, coord(rng)),
-                          eng::eulerToQuat({0.f, angle(rng), 0.f}));
+        std::erase_if(shellsFlying, [](const auto& s) { return !s || s->destroyed(); });
+        std::uniform_real_distribution<float> at(-30.f, 30.f), angle(0.f, 360.f);
+        while (shell && static_cast<int>(shellsFlying.size()) < shells)
+            shellsFlying.emplace_back(w.instantiate(*shell, eng::vec3(at(rng), 1.2f, at(rng)),
+                                                    eng::eulerToQuat({0.f, angle(rng), 0.f})));
+        if (++topUps % 60 == 0) {
+            std::vector<PowerUp*> dropped = w.findObjectsOfType<PowerUp>();
+            for (std::size_t i = kPowerUpsKept; i < dropped.size(); ++i) w.destroy(&dropped[i]->gameObject());
+        }
     }
     void frame() {
         topUp();
         host->frame(kFrame);
     }
+
+  private:
+    static constexpr std::size_t kPowerUpsKept = 8;
+    int topUps = 0;
 };
 
 void setCounters(benchmark::State& state, BusyLevel& level) {
-    state.counters["enemies"] = liveEnemies(level.host->world());
+    state.counters["enemies"] = level.liveEnemies();
     state.counters["shells"] = level.shellsInFlight();
     state.counters["objects"] = static_cast<double>(level.host->world().objectCount());
 }
 
-// One whole frame (1/60 s: input, scripts, a physics step five frames in six, routines, UI).
+// One whole frame (1/60 s: input, scripts, a physics step five frames in six, routines, UI), over
+// a fixed run of frames so that every repetition measures the same stretch of play. The baseline
+// is Bullet's own step inside those same frames (the time spent in btDiscreteDynamicsWorld's
+// stepSimulation, on the very world the frame steps), so "ratio" is the whole frame against the
+// bare physics step it contains.
 void BM_BusyLevelFrame(benchmark::State& state) {
     BusyLevel level(static_cast<int>(state.range(0)), 100);
     if (!level.host) return state.SkipWithError("the game did not boot");
+    const eng::phys::PhysicsWorld& physics = eng::PhysicsSystem::of(level.host->world())->physicsWorld();
+    const double bulletBefore = physics.stepStats().bulletSeconds;
+    double frameSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         level.topUp();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         level.host->frame(kFrame);
+        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     setCounters(state, level);
+    const double bullet = physics.stepStats().bulletSeconds - bulletBefore;
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["bulletUs"] = bullet / frames * 1e6;
+    state.counters["ratio"] = bullet > 0.0 ? frameSeconds / bullet : 0.0;
 }
-BENCHMARK(BM_BusyLevelFrame)->Arg(30)->Unit(benchmark::kMicrosecond);
-
-// The baseline: one physics step of the same world (the wrapper over Bullet; the physics benchmark
-// puts it within 1.0-1.08x of bare Bullet). A frame runs 5/6 of a step on average.
-void BM_BusyLevelPhysicsStep(benchmark::State& state) {
-    BusyLevel level(static_cast<int>(state.range(0)), 100);
-    if (!level.host) return state.SkipWithError("the game did not boot");
-    eng::phys::PhysicsWorld& physics = eng::PhysicsSystem::of(level.host->world())->physicsWorld();
-    int steps = 0;
-    for (auto _ : state) {
-        physics.step(0.02f);
-        if (++steps % 50 == 0) {  // keep the world as busy as the frame benchmark's
-            state.PauseTiming();
-            level.frame();
-            state.ResumeTiming();
-        }
-    }
-    setCounters(state, level);
-    state.counters["bodies"] = static_cast<double>(physics.bodyCount());
-}
-BENCHMARK(BM_BusyLevelPhysicsStep)->Arg(30)->Unit(benchmark::kMicrosecond);
-
-// Scaling: the frame with 10, 100 and 1,000 enemy tanks (shells kept at a hundred).
-BENCHMARK(BM_BusyLevelFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// Ten seconds of play; scaling with 10, 100 and 1,000 enemy tanks (shells kept at a hundred).
+BENCHMARK(BM_BusyLevelFrame)->Arg(30)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyLevelFrame)->Arg(10)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyLevelFrame)->Arg(1000)->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 // The bot from a fresh save on one thread: simulated seconds per wall second.
 void BM_AutoplaySpeed(benchmark::State& state) {
