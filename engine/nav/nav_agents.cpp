@@ -271,15 +271,16 @@ bool AgentSystem::setDestination(int id, glm::vec3 target) {
     AgentState& a = impl_->state(id);
     // Scripts refresh their destination every physics step: the same point again changes nothing
     // (an agent that arrived stays arrived), and a point that moved a little (a chased target)
-    // slides the end of the current path instead of planning it again.
-    if (a.hasDestination && target == a.requested) return true;
+    // slides the end of the current path instead of planning it again. A plan that failed is
+    // tried again.
+    const bool keep = a.hasDestination &&
+                      impl_->crowd->getEditableAgent(id)->targetState != DT_CROWDAGENT_TARGET_FAILED;
+    if (keep && target == a.requested) return true;
     glm::vec3 onMesh(0.f);
     const dtPolyRef ref = impl_->snap(target, onMesh);
     if (ref == 0) return false;
     a.requested = target;
-    if (a.hasDestination && ref == a.destinationRef &&
-        glm::distance(onMesh, a.destination) <= kSameDestination)
-        return true;
+    if (keep && ref == a.destinationRef && glm::distance(onMesh, a.destination) <= kSameDestination) return true;
     if (impl_->slideTarget(id, ref, onMesh)) {
         a.destinationRef = ref;
         a.destination = onMesh;

@@ -30,7 +30,7 @@ constexpr float kMaxRayLength = 10000.f;
 constexpr float kAngularDamping = 0.05f;
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
-// Sphere tests over masks with at most this many bodies skip the broadphase.
+// Ray and sphere tests over masks with at most this many bodies skip the broadphase.
 constexpr std::size_t kFewBodies = 16;
 
 btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
@@ -723,11 +723,9 @@ void PhysicsWorld::step(float dt) {
     w.collectContacts();
     w.inStep = false;
 }
-const PhysicsWorld::StepStats& PhysicsWorld::stepStats() const {
-    return impl_->stats;
-}
 
 std::span<const ContactEvent> PhysicsWorld::beganThisStep() const { return impl_->events; }
+const PhysicsWorld::StepStats& PhysicsWorld::stepStats() const { return impl_->stats; }
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                             std::uint32_t layerMask, bool hitTriggers) const {
