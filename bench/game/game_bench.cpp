@@ -52,8 +52,13 @@ std::unique_ptr<app::GameHost> boot(const std::string& scene, int level,
     return host;
 }
 
+// The object that goes when an enemy dies: its `enemy` root where it names one, else its own.
+eng::GameObject& enemyRoot(DecreaseHealth& h) {
+    return h.enemy ? *h.enemy : h.gameObject();
+}
+
 bool alive(const eng::Ref<DecreaseHealth>& h) {
-    return h && !h->dielock && !(h->enemy ? h->enemy->destroyed() : h->gameObject().destroyed());
+    return h && !h->dielock && !enemyRoot(*h).destroyed();
 }
 
 // The busiest level with `tanks` enemy tanks in all (extra ones on random points of the mesh) and
@@ -85,7 +90,7 @@ struct BusyLevel {
             if (i < static_cast<std::size_t>(tanks))
                 enemies.emplace_back(found[i]);
             else
-                w.destroy(found[i]->enemy ? found[i]->enemy.get() : &found[i]->gameObject());
+                w.destroy(&enemyRoot(*found[i]));
         }
         for (int i = 0; i < 30; ++i) frame();
     }
