@@ -11,6 +11,7 @@
 #include "engine/graphics/graphics_registry.h"
 #include "engine/graphics/virtual_camera.h"
 #include "engine/input/touch_input.h"
+#include "engine/physics/physics_system.h"
 #include "engine/services/analytics.h"
 #include "engine/services/device.h"
 #include "engine/services/device_clock.h"
@@ -18,6 +19,7 @@
 #include "engine/services/web_requests.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_types.h"
+#include "game/arena/collisions.h"
 #include "game/arena/navigation.h"
 #include "game/core/screens_manager.h"
 #include "game/level/game_manager.h"
@@ -53,6 +55,7 @@ void installGameSystems(eng::World& world, const eng::ContentLibrary& content, c
     world.addSystem(std::make_unique<eng::DeviceClock>());
     world.addSystem(std::make_unique<eng::WebRequests>());
     world.addSystem(arenaNavigation());
+    if (auto* physics = eng::PhysicsSystem::of(world)) configureArenaCollisions(*physics);
     auto* analytics = world.addSystem(std::make_unique<eng::Analytics>());
     if (!saveDir.empty()) analytics->openFile((saveDir / "analytics.jsonl").string());
     VornaPkg::installAdServices(world, content.directory().empty() ? std::filesystem::path()
