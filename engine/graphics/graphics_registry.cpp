@@ -10,7 +10,7 @@
 namespace eng {
 
 template <class T>
-std::vector<T*>& GraphicsRegistry::listOf() {
+GraphicsRegistry::List<T>& GraphicsRegistry::listOf() {
     if constexpr (std::is_same_v<T, MeshRenderer>) return meshRenderers_;
     else if constexpr (std::is_same_v<T, ParticleSystem>) return particleSystems_;
     else if constexpr (std::is_same_v<T, LineRenderer>) return lineRenderers_;
@@ -20,28 +20,46 @@ std::vector<T*>& GraphicsRegistry::listOf() {
 }
 
 template <class T>
-void GraphicsRegistry::add(T& c) {
+void GraphicsRegistry::List<T>::add(T& c) {
     int& index = c.listIndex_.value.index;
-    auto& list = listOf<T>();
-    if (index >= 0 && static_cast<std::size_t>(index) < list.size() && list[static_cast<std::size_t>(index)] == &c)
+    if (index >= 0 && static_cast<std::size_t>(index) < items_.size() && items_[static_cast<std::size_t>(index)] == &c)
         return;
-    index = static_cast<int>(list.size());
-    list.push_back(&c);
+    if (holes_ * 2 > items_.size()) compact();
+    index = static_cast<int>(items_.size());
+    items_.push_back(&c);
+}
+
+template <class T>
+void GraphicsRegistry::List<T>::remove(T& c) {
+    int& index = c.listIndex_.value.index;
+    if (index >= 0 && static_cast<std::size_t>(index) < items_.size() && items_[static_cast<std::size_t>(index)] == &c) {
+        items_[static_cast<std::size_t>(index)] = nullptr;
+        ++holes_;
+    }
+    index = -1;
+}
+
+// Keeps the enable order: draw order and "the first camera" depend on it.
+template <class T>
+void GraphicsRegistry::List<T>::compact() const {
+    std::size_t kept = 0;
+    for (T* c : items_) {
+        if (!c) continue;
+        c->listIndex_.value.index = static_cast<int>(kept);
+        items_[kept++] = c;
+    }
+    items_.resize(kept);
+    holes_ = 0;
+}
+
+template <class T>
+void GraphicsRegistry::add(T& c) {
+    listOf<T>().add(c);
 }
 
 template <class T>
 void GraphicsRegistry::remove(T& c) {
-    int& index = c.listIndex_.value.index;
-    auto& list = listOf<T>();
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size() || list[static_cast<std::size_t>(index)] != &c) {
-        index = -1;
-        return;
-    }
-    // Keep the enable order (draw order and "the first camera" depend on it).
-    list.erase(list.begin() + index);
-    for (std::size_t i = static_cast<std::size_t>(index); i < list.size(); ++i)
-        list[i]->listIndex_.value.index = static_cast<int>(i);
-    index = -1;
+    listOf<T>().remove(c);
 }
 
 template <class T>
@@ -73,6 +91,7 @@ GraphicsRegistry& GraphicsRegistry::install(World& world) {
 }
 
 #define ENG_GRAPHICS_LISTED(T)                                 \
+    template class GraphicsRegistry::List<T>;                  \
     template void GraphicsRegistry::add<T>(T&);                \
     template void GraphicsRegistry::remove<T>(T&);             \
     template void GraphicsRegistry::enlist<T>(T&);             \

@@ -36,12 +36,12 @@ public:
     static GraphicsRegistry& install(World& world);
     static GraphicsRegistry* of(const World& world) { return world.system<GraphicsRegistry>(); }
 
-    const std::vector<MeshRenderer*>& meshRenderers() const { return meshRenderers_; }
-    const std::vector<ParticleSystem*>& particleSystems() const { return particleSystems_; }
-    const std::vector<LineRenderer*>& lineRenderers() const { return lineRenderers_; }
-    const std::vector<Camera*>& cameras() const { return cameras_; }
-    const std::vector<Light*>& lights() const { return lights_; }
-    const std::vector<VirtualCamera*>& virtualCameras() const { return virtualCameras_; }
+    const std::vector<MeshRenderer*>& meshRenderers() const { return meshRenderers_.items(); }
+    const std::vector<ParticleSystem*>& particleSystems() const { return particleSystems_.items(); }
+    const std::vector<LineRenderer*>& lineRenderers() const { return lineRenderers_.items(); }
+    const std::vector<Camera*>& cameras() const { return cameras_.items(); }
+    const std::vector<Light*>& lights() const { return lights_.items(); }
+    const std::vector<VirtualCamera*>& virtualCameras() const { return virtualCameras_.items(); }
 
     // Called by the components themselves; adding twice or removing an unlisted one is harmless.
     template <class T>
@@ -56,17 +56,36 @@ public:
     static void delist(T& component);
 
 private:
+    // One list in enable order. A removal leaves a hole, closed up (in order) when the list is
+    // next read or when holes make up half of it, so that a frame destroying many drawables pays
+    // one pass instead of a shift per removal.
     template <class T>
-    std::vector<T*>& listOf();
+    class List {
+    public:
+        const std::vector<T*>& items() const {
+            if (holes_ > 0) compact();
+            return items_;
+        }
+        void add(T& c);
+        void remove(T& c);
+
+    private:
+        void compact() const;
+        mutable std::vector<T*> items_;
+        mutable std::size_t holes_ = 0;
+    };
+
+    template <class T>
+    List<T>& listOf();
     template <class T>
     void scan(World& world);
 
-    std::vector<MeshRenderer*> meshRenderers_;
-    std::vector<ParticleSystem*> particleSystems_;
-    std::vector<LineRenderer*> lineRenderers_;
-    std::vector<Camera*> cameras_;
-    std::vector<Light*> lights_;
-    std::vector<VirtualCamera*> virtualCameras_;
+    List<MeshRenderer> meshRenderers_;
+    List<ParticleSystem> particleSystems_;
+    List<LineRenderer> lineRenderers_;
+    List<Camera> cameras_;
+    List<Light> lights_;
+    List<VirtualCamera> virtualCameras_;
 };
 
 }  // namespace eng

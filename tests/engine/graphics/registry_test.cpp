@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/asset_type.h"
@@ -41,6 +42,25 @@ TEST_F(Registry, ListsFollowSwitchingOnAndOffInEnableOrder) {
     world.destroy(&r[0]->gameObject());
     world.step(0.02f);
     EXPECT_EQ(listed(), (std::vector<MeshRenderer*>{r[2], r[1]}));
+}
+
+// Nothing reads the lists of a world without a renderer: switching many on and off between reads
+// must still leave them right, in enable order.
+TEST_F(Registry, ManySwitchesBetweenTwoReadsKeepTheEnableOrder) {
+    std::vector<MeshRenderer*> r, model;
+    for (int i = 0; i < 40; ++i) model.push_back(r.emplace_back(renderer("r")));
+    auto set = [&](std::size_t i, bool on) {
+        r[i]->setEnabled(on);
+        const auto it = std::find(model.begin(), model.end(), r[i]);
+        if (!on && it != model.end()) model.erase(it);
+        if (on && it == model.end()) model.push_back(r[i]);
+    };
+    for (std::size_t round = 0; round < 4; ++round) {
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if ((i * 7 + round) % 3 != 0) set(i, round % 2 == 1);  // some switched twice the same way
+        if (round % 2 == 1) EXPECT_EQ(listed(), model) << "round " << round;
+    }
+    EXPECT_EQ(listed(), model);
 }
 
 TEST_F(Registry, ACopyIsListedOnItsOwnAndOutlivesItsOriginal) {
