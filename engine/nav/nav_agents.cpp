@@ -109,6 +109,82 @@ struct AgentSystem::Impl {
         return ref;
     }
 
+    dtCrowd* makeCrowd(int maxAgents, const dtQueryFilter* filter) const {
+        dtCrowd* c = dtAllocCrowd();
+        const float maxRadius = std::max(1.f, mesh.settings().agentRadius * 2.f);
+        // dtCrowd wants a mutable mesh for its own queries; it never changes it.
+        dtNavMesh* nav = const_cast<dtNavMesh*>(mesh.impl().mesh);
+        if (!c || !c->init(maxAgents, maxRadius, nav)) {
+            log::error("nav: crowd init failed");
+            dtFreeCrowd(c);
+            return nullptr;
+        }
+        dtObstacleAvoidanceParams oa = *c->getObstacleAvoidanceParams(0);
+        oa.velBias = 0.5f;
+        oa.adaptiveDivs = 7;
+        oa.adaptiveRings = 2;
+        oa.adaptiveDepth = 2;
+        c->setObstacleAvoidanceParams(0, &oa);
+        *c->getEditableFilter(0) = *filter;
+        return c;
+    }
+
+    // A full crowd is replaced by one twice its size holding every agent under the same id, where
+    // it stands, going where it went; only what the crowd recomputes anyway (walls near by,
+    // neighbours, corners) starts afresh. False when the bigger crowd cannot be made.
+    bool grow() {
+        const int n = crowd->getAgentCount();
+        dtCrowd* bigger = makeCrowd(n * 2, crowd->getFilter(0));
+        if (!bigger) return false;
+        for (int id = 0; id < n; ++id) {
+            const dtCrowdAgent* from = crowd->getAgent(id);
+            const int added = bigger->addAgent(from->npos, &from->params);
+            assert(added == id);
+            (void)added;
+        }
+        for (int id = 0; id < n; ++id) {
+            const dtCrowdAgent* from = crowd->getAgent(id);
+            if (!from->active) {
+                bigger->removeAgent(id);
+                continue;
+            }
+            dtCrowdAgent* to = bigger->getEditableAgent(id);
+            to->state = from->state;
+            to->partial = from->partial;
+            to->corridor.reset(from->corridor.getFirstPoly(), from->npos);
+            to->corridor.setCorridor(from->corridor.getTarget(), from->corridor.getPath(),
+                                     from->corridor.getPathCount());
+            to->topologyOptTime = from->topologyOptTime;
+            to->desiredSpeed = from->desiredSpeed;
+            dtVcopy(to->npos, from->npos);
+            dtVcopy(to->vel, from->vel);
+            dtVcopy(to->dvel, from->dvel);
+            dtVcopy(to->nvel, from->nvel);
+            switch (from->targetState) {
+                case DT_CROWDAGENT_TARGET_VALID:
+                case DT_CROWDAGENT_TARGET_FAILED:
+                    to->targetState = from->targetState;
+                    to->targetRef = from->targetRef;
+                    dtVcopy(to->targetPos, from->targetPos);
+                    to->targetReplan = from->targetReplan;
+                    to->targetReplanTime = from->targetReplanTime;
+                    break;
+                case DT_CROWDAGENT_TARGET_VELOCITY:
+                    bigger->requestMoveVelocity(id, from->targetPos);
+                    break;
+                case DT_CROWDAGENT_TARGET_NONE:
+                    break;
+                default:  // a request still queued or searched in the old crowd's path queue
+                    bigger->requestMoveTarget(id, from->targetRef, from->targetPos);
+                    break;
+            }
+        }
+        dtFreeCrowd(crowd);
+        crowd = bigger;
+        agents.resize(static_cast<std::size_t>(n) * 2);
+        return true;
+    }
+
     void refreshUniformCosts() {
         const dtQueryFilter* f = crowd->getFilter(0);
         uniformCosts = true;
@@ -211,26 +287,10 @@ struct AgentSystem::Impl {
 
 AgentSystem::AgentSystem(const NavMesh& mesh, int maxAgents) : impl_(std::make_unique<Impl>(mesh)) {
     assert(maxAgents > 0);
-    maxAgents = std::max(maxAgents, 1);
-    impl_->crowd = dtAllocCrowd();
-    const float maxRadius = std::max(1.f, mesh.settings().agentRadius * 2.f);
-    // dtCrowd wants a mutable mesh for its own queries; it never changes it.
-    dtNavMesh* nav = const_cast<dtNavMesh*>(mesh.impl().mesh);
-    if (!impl_->crowd || !impl_->crowd->init(maxAgents, maxRadius, nav)) {
-        log::error("nav: crowd init failed");
-        dtFreeCrowd(impl_->crowd);
-        impl_->crowd = nullptr;
-        return;
-    }
-    dtObstacleAvoidanceParams oa = *impl_->crowd->getObstacleAvoidanceParams(0);
-    oa.velBias = 0.5f;
-    oa.adaptiveDivs = 7;
-    oa.adaptiveRings = 2;
-    oa.adaptiveDepth = 2;
-    impl_->crowd->setObstacleAvoidanceParams(0, &oa);
-    *impl_->crowd->getEditableFilter(0) = mesh.impl().filter;
+    impl_->crowd = impl_->makeCrowd(std::max(maxAgents, 1), &mesh.impl().filter);
+    if (!impl_->crowd) return;
     impl_->refreshUniformCosts();
-    impl_->agents.resize(static_cast<std::size_t>(maxAgents));
+    impl_->agents.resize(static_cast<std::size_t>(impl_->crowd->getAgentCount()));
 }
 
 AgentSystem::~AgentSystem() = default;
@@ -251,7 +311,9 @@ int AgentSystem::add(glm::vec3 position, const AgentParams& params) {
     glm::vec3 onMesh(0.f);
     if (impl_->snap(position, onMesh) == 0) return -1;
     const dtCrowdAgentParams dp = toDetour(params);
-    const int id = impl_->crowd->addAgent(&onMesh.x, &dp);
+    int id = impl_->crowd->addAgent(&onMesh.x, &dp);
+    if (id < 0 && activeCount() == impl_->crowd->getAgentCount() && impl_->grow())
+        id = impl_->crowd->addAgent(&onMesh.x, &dp);
     if (id < 0) return -1;
     AgentState& a = impl_->state(id);
     a = AgentState{};

@@ -22,12 +22,13 @@ struct AgentParams {
 
 class AgentSystem {
   public:
+    // Room for maxAgents at first; a full system doubles its room when one more is added.
     explicit AgentSystem(const NavMesh& mesh, int maxAgents = 128);
     ~AgentSystem();
     AgentSystem(const AgentSystem&) = delete;
     AgentSystem& operator=(const AgentSystem&) = delete;
 
-    // The id, or -1 when the system is full or there is no mesh near the position.
+    // The id, or -1 when there is no mesh near the position.
     int add(glm::vec3 position, const AgentParams& params);
     void remove(int id);
     bool valid(int id) const;

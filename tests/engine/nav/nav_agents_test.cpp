@@ -215,7 +215,7 @@ TEST(NavAgents, UnreachableDestinationLeadsToTheClosestReachablePoint) {
     EXPECT_NEAR(agents.position(id).x, test::shrunkEdge(*mesh, 5.f), mesh->settings().cellSize + 0.1f);
 }
 
-TEST(NavAgents, AddRefusesOffMeshPositionsAndAFullSystem) {
+TEST(NavAgents, AddRefusesOffMeshPositionsAndMakesRoomWhenFull) {
     auto mesh = mustBuild(test::floorWithWall());
     ASSERT_NE(mesh, nullptr);
     AgentSystem agents(*mesh, 2);
@@ -226,10 +226,31 @@ TEST(NavAgents, AddRefusesOffMeshPositionsAndAFullSystem) {
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     EXPECT_NE(a, b);
-    EXPECT_EQ(agents.add({0, 0, -8}, {}), -1);
+    // Both walking (a behind the wall) when a third one comes: they go on as they were.
+    const glm::vec3 goalA{-5, 0, 12}, goalB{5, 0, -15};
+    ASSERT_TRUE(agents.setDestination(a, goalA));
+    ASSERT_TRUE(agents.setDestination(b, goalB));
+    for (int i = 0; i < 15; ++i) agents.update(kDt);
+    const glm::vec3 posA = agents.position(a), velA = agents.velocity(a);
+    const float leftA = agents.remainingDistance(a);
+    ASSERT_GT(flatSpeed(velA), 0.5f);
+    const int c = agents.add({0, 0, -8}, {});
+    ASSERT_GE(c, 0);
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    EXPECT_EQ(agents.activeCount(), 3);
+    EXPECT_EQ(agents.position(a), posA);
+    EXPECT_EQ(agents.velocity(a), velA);
+    EXPECT_NEAR(agents.remainingDistance(a), leftA, 1e-3f);
+    ASSERT_TRUE(agents.setDestination(c, {0, 0, -16}));
+    for (int i = 0; i < 30 * 20 && !(agents.arrived(a) && agents.arrived(b) && agents.arrived(c)); ++i)
+        agents.update(kDt);
+    EXPECT_TRUE(agents.arrived(a) && agents.arrived(b) && agents.arrived(c));
+    EXPECT_LT(flatDistance(agents.position(a), goalA), 0.2f);
+    EXPECT_LT(flatDistance(agents.position(b), goalB), 0.2f);
     agents.remove(a);
     EXPECT_FALSE(agents.valid(a));
-    EXPECT_EQ(agents.activeCount(), 1);
+    EXPECT_EQ(agents.activeCount(), 2);
     EXPECT_GE(agents.add({0, 0, -8}, {}), 0);
 }
 
