@@ -1,5 +1,5 @@
-// The arena's layer pairs: enemy tanks make no contacts with the floor, each other or pick-ups,
-// while the player's tank still runs into them and shells still strike them.
+// The arena's layer pairs: enemy tanks make no contacts with the floor or each other, nor pick-ups
+// with the floor, while the player's tank still runs into enemies and shells still strike them.
 #include <set>
 #include <utility>
 
@@ -30,7 +30,7 @@ struct Collisions : ArenaFixture {
     }
 };
 
-TEST_F(Collisions, EnemyTanksTouchNeitherTheFloorNorEachOtherButThePlayerAndShellsStillHitThem) {
+TEST_F(Collisions, EnemiesAndPickUpsTouchNoFloorButThePlayerAndShellsStillHitEnemies) {
     startLevel();
     quiet();
     // Two enemy tanks sunk into the floor and into each other, the player's tank against the
@@ -39,9 +39,11 @@ TEST_F(Collisions, EnemyTanksTouchNeitherTheFloorNorEachOtherButThePlayerAndShel
     spawn("EnemyTank", {-14.f, 0.f, 15.5f});
     player()->transform().setPosition({-15.f, 0.6f, 12.4f});
     eng::Ref<eng::GameObject> shell(shellAt({-14.f, 1.f, 16.f}, 0.f));
+    spawn("PowerUpHealth", {-10.f, 0.f, 15.f});
     const auto pairs = contactsOver(3);
     EXPECT_FALSE(pairs.contains(pair("Enemy", "Ground")));
     EXPECT_FALSE(pairs.contains(pair("Enemy", "Enemy")));
+    EXPECT_FALSE(pairs.contains(pair("PowerUp", "Ground")));
     EXPECT_TRUE(pairs.contains(pair("Player", "Enemy")));
     EXPECT_FALSE(shell) << "the shell did not strike the enemy tank";
 }
