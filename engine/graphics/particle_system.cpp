@@ -89,9 +89,10 @@ void ParticleSystem::emit(int count) {
 }
 
 void ParticleSystem::update() {
+    State& st = s();
+    if (!st.playing && st.particles.empty()) return;  // idle: nothing to age, move or emit
     const float dt = world().time().deltaTime();
     if (dt <= 0.f) return;  // paused: everything holds still
-    State& st = s();
 
     const vec3 fall(0.f, -9.81f * gravity * dt, 0.f);
     std::erase_if(st.particles, [dt](Particle& p) {

@@ -12,8 +12,8 @@ namespace game {
 
 void configureArenaCollisions(eng::PhysicsSystem& physics) {
     constexpr std::pair<std::string_view, std::string_view> kApart[] = {
-        {"Enemy", "Enemy"},    {"Enemy", "Ground"},    {"Enemy", "PowerUp"},
-        {"PowerUp", "Ground"}, {"PowerUp", "PowerUp"}, {"PowerUp", "Hazard"}};
+        {"Enemy", "Enemy"},     {"Enemy", "Ground"},   {"Enemy", "PowerUp"}, {"PowerUp", "Ground"},
+        {"PowerUp", "PowerUp"}, {"PowerUp", "Hazard"}, {"Shell", "Hazard"}};
     for (const auto& [a, b] : kApart) {
         const int la = eng::Layers::index(a), lb = eng::Layers::index(b);
         if (la < 0 || lb < 0) {

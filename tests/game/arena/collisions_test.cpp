@@ -1,5 +1,6 @@
-// The arena's layer pairs: enemy tanks make no contacts with the floor or each other, nor pick-ups
-// with the floor, while the player's tank still runs into enemies and shells still strike them.
+// The arena's layer pairs: enemy tanks make no contacts with the floor or each other, pick-ups none
+// with the floor, shells none with lava, while the player's tank still runs into enemies and
+// shells still strike them.
 #include <set>
 #include <utility>
 
@@ -30,9 +31,13 @@ struct Collisions : ArenaFixture {
     }
 };
 
-TEST_F(Collisions, EnemiesAndPickUpsTouchNoFloorButThePlayerAndShellsStillHitEnemies) {
-    startLevel();
+TEST_F(Collisions, OnlyThePairsThatPlayNeedsMakeContacts) {
+    startLevel(6);  // level 7: the first level with lava
     quiet();
+    eng::GameObject* lava = world().findWithTag("Lava");
+    ASSERT_NE(lava, nullptr);
+    const eng::vec3 pool = lava->transform().position();
+    eng::Ref<eng::GameObject> overLava(shellAt(pool + eng::vec3(0.f, 0.2f, 0.f), 0.f));
     // Two enemy tanks sunk into the floor and into each other, the player's tank against the
     // first, a still shell inside the second.
     spawn("EnemyTank", {-15.f, 0.f, 15.f});
@@ -44,6 +49,8 @@ TEST_F(Collisions, EnemiesAndPickUpsTouchNoFloorButThePlayerAndShellsStillHitEne
     EXPECT_FALSE(pairs.contains(pair("Enemy", "Ground")));
     EXPECT_FALSE(pairs.contains(pair("Enemy", "Enemy")));
     EXPECT_FALSE(pairs.contains(pair("PowerUp", "Ground")));
+    EXPECT_FALSE(pairs.contains(pair("Shell", "Hazard")));
+    EXPECT_TRUE(overLava) << "a shell in a lava pool is not stopped by it";
     EXPECT_TRUE(pairs.contains(pair("Player", "Enemy")));
     EXPECT_FALSE(shell) << "the shell did not strike the enemy tank";
 }
