@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "engine/physics/physics_world.h"
@@ -159,6 +162,77 @@ TEST(PhysicsQueries, SphereOverlapFiltersByMaskAndTriggers) {
             EXPECT_EQ(l.w.checkSphere(c.center, c.radius, c.mask, c.triggers), !want.empty()) << c.name;
         }
     }
+}
+
+// Turned and off-centre boxes and balls on one layer, asked the same random rays and spheres once
+// body by body and once through the broadphase: both ways must agree on what is hit, where and
+// facing which way.
+TEST(PhysicsQueries, TurnedAndOffCentreShapesAnswerAlikeBothWays) {
+    struct World {
+        PhysicsWorld w;
+        std::vector<BodyId> ids;
+    } few, many;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(-1.f, 1.f), size(0.2f, 1.5f);
+    std::vector<glm::vec3> centres;
+    std::vector<BodyDesc> descs;
+    for (int i = 0; i < 6; ++i) {
+        BodyDesc d = i % 3 == 2 ? sphere({}, size(rng), BodyKind::Kinematic, 1)
+                                : box({}, {size(rng), size(rng), size(rng)}, BodyKind::Kinematic, 1);
+        d.pose.position = {8.f * unit(rng), 2.f * unit(rng), 8.f * unit(rng)};
+        d.pose.rotation = glm::normalize(glm::quat(unit(rng), unit(rng), unit(rng), unit(rng)));
+        if (i % 2 == 1) d.shape.center = {unit(rng), unit(rng), unit(rng)};
+        if (i == 4) d.isTrigger = true;
+        centres.push_back(d.pose.position);
+        descs.push_back(d);
+        few.ids.push_back(few.w.addBody(d));
+        many.ids.push_back(many.w.addBody(d));
+    }
+    for (int i = 0; i < kBroadphasePadding; ++i)
+        many.w.addBody(box({3.f * i, 0, 1000.f}, glm::vec3(0.5f), BodyKind::Static, 1));
+    auto index = [](const World& w, BodyId id) {
+        return static_cast<int>(std::find(w.ids.begin(), w.ids.end(), id) - w.ids.begin());
+    };
+    int hits = 0, touches = 0;
+    for (int c = 0; c < 3000; ++c) {
+        const glm::vec3 from{10.f * unit(rng), 3.f * unit(rng), 10.f * unit(rng)};
+        // Toward a body, give or take a couple of units: some graze it, some miss, some start inside.
+        const glm::vec3 aim = centres[static_cast<std::size_t>(c) % centres.size()] +
+                              2.f * glm::vec3(unit(rng), unit(rng), unit(rng));
+        const glm::vec3 dir = aim - from;
+        const float reach = 2.f + 20.f * (unit(rng) + 1.f);
+        const bool triggers = c % 2 == 0;
+        const std::string what = "case " + std::to_string(c);
+        const auto a = few.w.raycast(from, dir, reach, bit(1), triggers);
+        const auto b = many.w.raycast(from, dir, reach, bit(1), triggers);
+        ASSERT_EQ(a.has_value(), b.has_value()) << what;
+        if (a) {
+            ++hits;
+            EXPECT_EQ(index(few, a->body), index(many, b->body)) << what;
+            EXPECT_NEAR(a->distance, b->distance, 2e-3f) << what;
+            EXPECT_LT(glm::distance(a->point, b->point), 2e-3f) << what;
+            EXPECT_LT(glm::distance(a->normal, b->normal), 1e-2f) << what;
+            // And the point lies on the body's surface.
+            const BodyDesc& d = descs[static_cast<std::size_t>(index(few, a->body))];
+            const glm::vec3 local =
+                glm::conjugate(d.pose.rotation) * (a->point - d.pose.position) - d.shape.center;
+            const glm::vec3 h = d.shape.halfExtents;
+            const float onSurface =
+                d.shape.type == ShapeType::Sphere
+                    ? glm::length(local) / d.shape.radius
+                    : std::max({std::abs(local.x) / h.x, std::abs(local.y) / h.y, std::abs(local.z) / h.z});
+            EXPECT_NEAR(onSurface, 1.f, 2e-3f) << what;
+        }
+        const float radius = 0.1f + 3.f * (unit(rng) + 1.f);
+        const bool touched = few.w.checkSphere(from, radius, bit(1), triggers);
+        EXPECT_EQ(touched, many.w.checkSphere(from, radius, bit(1), triggers)) << what;
+        touches += touched;
+    }
+    // Both outcomes came up often enough to mean something.
+    EXPECT_GT(hits, 300);
+    EXPECT_LT(hits, 2700);
+    EXPECT_GT(touches, 300);
+    EXPECT_LT(touches, 2700);
 }
 
 }  // namespace
