@@ -17,6 +17,7 @@
 
 #include "app/autoplay.h"
 #include "app/game_host.h"
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/nav/nav_agent.h"
@@ -75,11 +76,13 @@ struct BusyLevel {
     std::mt19937 rng{5};
     int tanks, shells;
 
-    BusyLevel(int tankCount, int shellCount)
+    // fieldSide > 0: the arena gives way to an open floor that many units on a side.
+    BusyLevel(int tankCount, int shellCount, float fieldSide = 0.f)
         : host(boot("RealGamePlay", kBusiestLevel)), tanks(tankCount), shells(shellCount) {
         if (!host) return;
         for (int i = 0; i < 10; ++i) host->frame(kFrame);
         eng::World& w = host->world();
+        if (fieldSide > 0.f) makeField(fieldSide);
         // The player's tank cannot be hurt: the level must stay busy for the whole measurement.
         GameConstants::NoDamage = true;
         tank = host->content().findTemplate("EnemyTank");
@@ -108,7 +111,7 @@ struct BusyLevel {
         std::erase_if(enemies, [](const auto& h) { return !alive(h); });
         auto* nav = eng::NavigationSystem::of(w);
         eng::nav::NavMesh* mesh = nav ? nav->mesh(w) : nullptr;
-        std::uniform_real_distribution<float> coord(-32.f, 32.f);
+        std::uniform_real_distribution<float> coord(-reach, reach);
         for (int guard = 0; tank && mesh && static_cast<int>(enemies.size()) < tanks && guard < tanks * 20;
              ++guard) {
             auto at = mesh->nearestPoint({coord(rng), 0.f, coord(rng)});
@@ -117,7 +120,7 @@ struct BusyLevel {
             if (auto* h = copy->getComponentInChildren<DecreaseHealth>(true)) enemies.emplace_back(h);
         }
         std::erase_if(shellsFlying, [](const auto& s) { return !s || s->destroyed(); });
-        std::uniform_real_distribution<float> at(-30.f, 30.f), angle(0.f, 360.f);
+        std::uniform_real_distribution<float> at(-reach + 2.f, reach - 2.f), angle(0.f, 360.f);
         while (shell && static_cast<int>(shellsFlying.size()) < shells)
             shellsFlying.emplace_back(w.instantiate(*shell, eng::vec3(at(rng), 1.2f, at(rng)),
                                                     eng::eulerToQuat({0.f, angle(rng), 0.f})));
@@ -132,14 +135,39 @@ struct BusyLevel {
     }
 
   private:
+    // The arena's floor, walls, crates, lava, barrels and enemies go; a floor of side x side
+    // takes their place (made before they go, so the player's tank never falls), and the
+    // navigation mesh is built again over it when next asked for.
+    void makeField(float side) {
+        eng::World& w = host->world();
+        ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
+        if (!gm || !gm->LevelGO) return;
+        eng::GameObject* field = w.createObject("Field");
+        field->setLayer(eng::Layers::index("Ground"));
+        field->transform().setPosition({0.f, -0.5f, 0.f});
+        field->addComponent<eng::BoxCollider>()->size = {side, 1.f, side};
+        const std::vector<eng::Transform*> arena = gm->LevelGO->transform().children();
+        for (eng::Transform* child : arena) w.destroy(&child->gameObject());
+        host->frame(kFrame);
+        reach = side / 2.f - 3.f;
+    }
+
     static constexpr std::size_t kPowerUpsKept = 8;
     int topUps = 0;
+    float reach = 32.f;  // tanks and shells are placed within this of the middle, both ways
 };
 
 void setCounters(benchmark::State& state, BusyLevel& level) {
     state.counters["enemies"] = level.liveEnemies();
     state.counters["shells"] = level.shellsInFlight();
     state.counters["objects"] = static_cast<double>(level.host->world().objectCount());
+    float farthest = 0.f;  // from the middle: how far the tanks spread
+    for (const auto& e : level.enemies)
+        if (alive(e)) {
+            const eng::vec3 p = enemyRoot(*e).transform().position();
+            farthest = std::max({farthest, std::abs(p.x), std::abs(p.z)});
+        }
+    state.counters["farthest"] = farthest;
 }
 
 // One whole frame (1/60 s: input, scripts, a physics step five frames in six, routines, UI), over
@@ -147,8 +175,7 @@ void setCounters(benchmark::State& state, BusyLevel& level) {
 // is Bullet's own step inside those same frames (the time spent in btDiscreteDynamicsWorld's
 // stepSimulation, on the very world the frame steps), so "ratio" is the whole frame against the
 // bare physics step it contains.
-void BM_BusyLevelFrame(benchmark::State& state) {
-    BusyLevel level(static_cast<int>(state.range(0)), 100);
+void measureFrames(benchmark::State& state, BusyLevel& level) {
     if (!level.host) return state.SkipWithError("the game did not boot");
     const eng::phys::PhysicsWorld& physics = eng::PhysicsSystem::of(level.host->world())->physicsWorld();
     const double bulletBefore = physics.stepStats().bulletSeconds;
@@ -167,10 +194,25 @@ void BM_BusyLevelFrame(benchmark::State& state) {
     state.counters["bulletUs"] = bullet / frames * 1e6;
     state.counters["ratio"] = bullet > 0.0 ? frameSeconds / bullet : 0.0;
 }
-// Ten seconds of play; scaling with 10, 100 and 1,000 enemy tanks (shells kept at a hundred).
+void BM_BusyLevelFrame(benchmark::State& state) {
+    BusyLevel level(static_cast<int>(state.range(0)), 100);
+    measureFrames(state, level);
+}
+// Ten seconds of play; 10, 100 and 1,000 enemy tanks in the same arena (shells kept at a hundred),
+// where 1,000 tanks stand packed against one another.
 BENCHMARK(BM_BusyLevelFrame)->Arg(30)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyLevelFrame)->Arg(10)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyLevelFrame)->Arg(1000)->Iterations(60)->Unit(benchmark::kMicrosecond);
+
+// Scaling at the busy level's density, 30 tanks to 70 x 70: n tanks on an open field 70 * sqrt(n / 30)
+// on a side, a hundred shells spread over it.
+void BM_FieldFrame(benchmark::State& state) {
+    const int tanks = static_cast<int>(state.range(0));
+    BusyLevel level(tanks, 100, 70.f * std::sqrt(static_cast<float>(tanks) / 30.f));
+    measureFrames(state, level);
+}
+BENCHMARK(BM_FieldFrame)->Arg(10)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldFrame)->Arg(1000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The bot from a fresh save on one thread: simulated seconds per wall second.
 void BM_AutoplaySpeed(benchmark::State& state) {
