@@ -11,6 +11,8 @@
 
 #include "engine/physics/physics_world.h"
 
+extern btScalar gDbvtMargin;  // Bullet's broadphase margin, which our worlds set
+
 namespace {
 
 using namespace eng::phys;
@@ -96,6 +98,7 @@ struct Bare {
     std::vector<btRigidBody*> kinematic;
 
     explicit Bare(bool deterministicPairs) {
+        gDbvtMargin = kBroadphaseMargin;  // the same broadphase as ours
         world.setGravity(btVector3(0, -9.81f, 0));
         world.getDispatchInfo().m_deterministicOverlappingPairs = deterministicPairs;
         for (const BodyDesc& d : arena()) {

@@ -14,6 +14,8 @@
 
 #include "engine/core/log.h"
 
+extern btScalar gDbvtMargin;  // Bullet's broadphase margin (btDbvtBroadphase.cpp)
+
 namespace eng::phys {
 namespace {
 
@@ -284,6 +286,7 @@ struct PhysicsWorld::Impl {
     };
 
     Impl() {
+        gDbvtMargin = kBroadphaseMargin;
         pairCache.setOverlapFilterCallback(&filter);
         filter.impl = this;
         world.setGravity(toBt(gravity));

@@ -18,6 +18,11 @@ namespace eng::phys {
 // Slot index and generation packed together; 0 is "no body". A removed body's id never resolves again.
 using BodyId = std::uint32_t;
 inline constexpr int kLayerCount = 32;
+// How far a moving body may go before the broadphase refits its box, in units. Bullet's 5 cm had
+// it refit every enemy tank and shell every step; 25 cm keeps a tank's box for several steps and
+// an enemy shell's (14 units a second) for two, while the looser boxes add few pairs (at 60 cm
+// the pairs cost more than the refits save). Bullet holds it for the whole process.
+inline constexpr float kBroadphaseMargin = 0.25f;
 inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
 
 enum class BodyKind { Static, Kinematic, Dynamic };
