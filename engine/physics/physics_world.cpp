@@ -95,9 +95,10 @@ private:
     std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> removals_;
 };
 
-// A body's collider when it is a plain box or ball (perhaps off-centre), in world space: the
-// few-body queries answer those exactly instead of through Bullet's general convex tests. Sizes
-// follow Bullet's: a box's margin rounds its edges for contacts, while rays see its full extents.
+// A body's collider when it is a plain box or ball (perhaps off-centre), in world space: rays, and
+// sphere tests over few bodies, answer those exactly instead of through Bullet's general convex
+// tests. Sizes follow Bullet's: a box's margin rounds its edges for contacts, while rays see its
+// full extents.
 struct Primitive {
     enum Kind { kOther, kBox, kBall } kind = kOther;
     btTransform pose;
