@@ -177,8 +177,10 @@ void setCounters(benchmark::State& state, BusyLevel& level) {
 // bare physics step it contains.
 void measureFrames(benchmark::State& state, BusyLevel& level) {
     if (!level.host) return state.SkipWithError("the game did not boot");
+    const eng::PhysicsSystem& system = *eng::PhysicsSystem::of(level.host->world());
     const eng::phys::PhysicsWorld& physics = eng::PhysicsSystem::of(level.host->world())->physicsWorld();
     const double bulletBefore = physics.stepStats().bulletSeconds;
+    const double physicsBefore = system.fixedStepSeconds();
     double frameSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -193,6 +195,10 @@ void measureFrames(benchmark::State& state, BusyLevel& level) {
     const auto frames = static_cast<double>(state.iterations());
     state.counters["bulletUs"] = bullet / frames * 1e6;
     state.counters["ratio"] = bullet > 0.0 ? frameSeconds / bullet : 0.0;
+    // Our whole physics step (pose sync, Bullet's step, contact events) against Bullet's step; the
+    // body creation and pose sync that the enemies' sight queries bring forward are not in it.
+    const double ours = system.fixedStepSeconds() - physicsBefore;
+    state.counters["physicsRatio"] = bullet > 0.0 ? ours / bullet : 0.0;
 }
 void BM_BusyLevelFrame(benchmark::State& state) {
     BusyLevel level(static_cast<int>(state.range(0)), 100);

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_system.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/log.h"
 
@@ -270,11 +271,13 @@ void PhysicsSystem::deliverEvents() {
 }
 
 void PhysicsSystem::onFixedStep(World&, float dt) {
+    const auto began = std::chrono::steady_clock::now();
     syncBodies();
     pushPoses();
     world_.step(dt);
     pullPoses();
     deliverEvents();
+    fixedStepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     // Drop entries of destroyed colliders now and then.
     if (live_.size() > 64) {
         std::size_t dead = 0;

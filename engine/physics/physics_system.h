@@ -176,6 +176,9 @@ public:
     bool checkSphere(vec3 center, float radius, LayerMask mask, bool hitTriggers = true);
 
     void onFixedStep(World& world, float dt) override;
+    // Wall time of the whole physics step (body creation, pose sync both ways, Bullet's step,
+    // contact events), for profiling; the world's stepStats() has Bullet's share.
+    double fixedStepSeconds() const { return fixedStepSeconds_; }
 
     // Colliders ask for their bodies here; bodies are made at the next step or query.
     void enqueue(Collider& c);
@@ -195,6 +198,7 @@ private:
     std::vector<phys::BodyId> scratchIds_;
     std::vector<phys::ContactEvent> events_;
     std::uint64_t pushedStamp_ = 0;
+    double fixedStepSeconds_ = 0.0;
 };
 
 void registerPhysicsTypes();
