@@ -177,8 +177,8 @@ void setCounters(benchmark::State& state, BusyLevel& level) {
 // bare physics step it contains.
 void measureFrames(benchmark::State& state, BusyLevel& level) {
     if (!level.host) return state.SkipWithError("the game did not boot");
-    const eng::PhysicsSystem& system = *eng::PhysicsSystem::of(level.host->world());
-    const eng::phys::PhysicsWorld& physics = eng::PhysicsSystem::of(level.host->world())->physicsWorld();
+    eng::PhysicsSystem& system = *eng::PhysicsSystem::of(level.host->world());
+    const eng::phys::PhysicsWorld& physics = system.physicsWorld();
     const double bulletBefore = physics.stepStats().bulletSeconds;
     const double physicsBefore = system.fixedStepSeconds();
     double frameSeconds = 0.0;
