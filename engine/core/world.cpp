@@ -430,6 +430,9 @@ void World::step(float dt) {
     time_.deltaTime_ = dt * time_.timeScale_;
     time_.realTime_ += static_cast<double>(dt);
 
+    // Objects created after the last frame's starts (by a routine, a delayed call or a late update)
+    // get their first frame in the scene that made them, even when that scene is about to go.
+    if (scenes_->loading()) runStarts();
     scenes_->applyPendingLoad();                                    // 1
     runStarts();                                                    // 2
     for (System* s : systems_) s->onInput(*this);                   // 3

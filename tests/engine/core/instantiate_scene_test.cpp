@@ -8,6 +8,7 @@
 using eng::GameObject;
 using eng::Ref;
 using eng::World;
+using eng::Routine;
 using probe::Probe;
 
 namespace {
@@ -140,5 +141,33 @@ TEST_F(Scenes, UnloadSendsDisableAndDestroyToSceneObjects) {
     p->journal = &journal;
     world.scenes().loadAsync("Level");
     world.step(0.02f);
-    EXPECT_EQ(journal.entries, (std::vector<std::string>{"p:disable", "p:destroy"}));
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"p:start", "p:disable", "p:destroy"}));
+}
+
+namespace {
+
+// Makes an object and asks for a scene in one routine step, as a loading overlay's maker does.
+class LateMaker : public eng::Component {
+    ENG_COMPONENT(LateMaker)
+public:
+    probe::Journal* journal = nullptr;
+    Routine makeAndLoad() {
+        co_await eng::nextFrame();
+        world().createObject("Overlay")->addComponent<Probe>()->journal = journal;
+        world().scenes().loadAsync("Level");
+    }
+};
+
+}  // namespace
+
+TEST_F(Scenes, AnObjectMadeLateInTheFrameStartsBeforeItsSceneGoes) {
+    probe::Journal journal;
+    world.scenes().loadAsync("Menu");
+    world.step(0.02f);
+    auto* maker = world.find("MenuRoot")->addComponent<LateMaker>();
+    maker->journal = &journal;
+    maker->startRoutine(maker->makeAndLoad());
+    for (int i = 0; i < 4; ++i) world.step(0.02f);
+    EXPECT_EQ(world.scenes().activeName(), "Level");
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"p:start", "p:disable", "p:destroy"}));
 }
