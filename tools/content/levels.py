@@ -104,12 +104,23 @@ def lob_shell():
 ENEMY_BOX = {"size": [2.4, 2.0, 2.8], "center": [0, 0.3, 0]}  # reaches the height shells fly at
 
 
+def aura(height, radius):
+    """The glow around an enemy while the player's special shot is ready; the level manager starts
+    every "EnemyAura" when the charge completes and the special shot puts them out."""
+    return {"name": "Aura", "tag": "EnemyAura", "position": [0, height, 0], "components": [
+        {"type": "ParticleSystem", "fields": {"playOnAwake": False, "looping": True, "duration": 1,
+                                              "startLifetime": 0.8, "startSpeed": 0.6, "startSize": 0.35,
+                                              "startColor": [0.75, 0.3, 1.0, 0.7], "emissionRate": 14,
+                                              "gravity": -0.05, "shape": "Sphere", "shapeRadius": radius,
+                                              "maxParticles": 24}}]}
+
+
 def enemy_tank(kind):
     """kind: "gun" (one barrel), "twin" (two barrels) or "ram" (no gun: hunts the player down)."""
     hull = "RammerHull" if kind == "ram" else "EnemyHull"
     brain = {"navMeshAgent": ".", "whatIsGround": ["Ground"], "whatIsPlayer": ["Player"],
              "walkPointRange": 10, "sightRange": 18}
-    children = [{"name": "Body", "position": [0, 0.9, 0]},
+    children = [{"name": "Body", "position": [0, 0.9, 0]}, aura(0.2, 1.6),
                 {"name": "Tracks", "position": [0, -0.35, 0], "components": [
                     renderer("Box", [2.5, 0.5, 2.9], "EnemyHullDark")]}]
     if kind != "ram":
@@ -147,7 +158,7 @@ def triple_turret():
         renderer("Cylinder", [2.2, 1.5, 2.2], "TurretBase", center=[0, 0.75, 0]),
         {"type": "BoxCollider", "fields": {"size": [2.2, 2.4, 2.2], "center": [0, 1.2, 0]}},
         {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom"}},
-    ], "children": [{"name": "Gun", "position": [0, 1.75, 0], "components": [
+    ], "children": [aura(1.0, 1.5), {"name": "Gun", "position": [0, 1.75, 0], "components": [
         renderer("Box", [1.1, 0.6, 1.1], "EnemyTurret"),
         {"type": "TripleShooter", "fields": {"ProjectilePrefab": "@EnemyShellShort", "StartShooting": True,
                                              "Nozzle": "Gun/Nozzle", "Nozzle2": "Gun/Nozzle2",
@@ -159,7 +170,7 @@ def mortar():
         renderer("Cylinder", [2.2, 1.6, 2.2], "TurretBase", center=[0, 0.8, 0]),
         {"type": "BoxCollider", "fields": {"size": [2.2, 1.6, 2.2], "center": [0, 0.8, 0]}},
         {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom"}},
-    ], "children": [{"name": "Launcher", "position": [0, 2.0, 0], "components": [
+    ], "children": [aura(0.8, 1.5), {"name": "Launcher", "position": [0, 2.0, 0], "components": [
         renderer("Cylinder", [0.7, 0.9, 0.7], "EnemyTurret"),
         {"type": "lol123", "fields": {"shootPoint": "Launcher/Muzzle", "projectile": "@EnemyLobShell",
                                       "flightTime": 1.8, "ShootPeriod": 3.5, "whatIsPlayer": ["Player"],
@@ -171,14 +182,14 @@ def boss_turret(health):
     points = [[-1.6, 0, 1.2], [0, 0, 1.8], [1.6, 0, 1.2]]
     launcher_children = [{"name": "Point%d" % (i + 1), "position": p} for i, p in enumerate(points)]
     launcher_children.append({"name": "Muzzle", "position": [0, 0, 1.0]})
-    gun = triple_turret()["children"][0]
+    gun = next(c for c in triple_turret()["children"] if c["name"] == "Gun")
     gun["position"] = [0, 3.3, 0]  # above the armour: its shells must not start inside it
     return {"tag": "Enemy", "layer": "Enemy", "components": [
         renderer("Box", [4.0, 3.0, 4.0], "BossArmour", center=[0, 1.5, 0]),
         {"type": "BoxCollider", "fields": {"size": [4.0, 3.0, 4.0], "center": [0, 1.5, 0]}},
         {"type": "DecreaseHealth", "fields": {"enemy": ".", "bosslevel": 1, "MaxHealth": health,
                                               "powerUp": "@PowerUpRandom"}},
-    ], "children": [gun, {"name": "Launcher", "position": [0, 4.3, 0], "components": [
+    ], "children": [aura(1.5, 2.6), gun, {"name": "Launcher", "position": [0, 4.3, 0], "components": [
         renderer("Cylinder", [1.4, 1.0, 1.4], "EnemyTurret"),
         {"type": "lol123", "fields": {"shootPoint": "Launcher/Muzzle", "projectile": "@EnemyLobShell",
                                       "flightTime": 1.6, "ShootPeriod": 2.5, "Boss": 1, "ShootRange": 45,

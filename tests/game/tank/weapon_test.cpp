@@ -23,14 +23,12 @@ struct Weapon : TankLevel {
         for (eng::GameObject* o : named(name)) out.push_back(o->getComponent<TankProjectile>());
         return out;
     }
-    // An enemy aura as the level collects them at its start: tagged, playing.
-    eng::ParticleSystem* addAura() {
-        eng::GameObject* aura = world().createObject("Aura");
-        aura->setTag("EnemyAura");
-        auto* ps = aura->addComponent<eng::ParticleSystem>();
-        ps->play();
-        gm()->AllTempEnemyParticles.emplace_back(aura);
-        return ps;
+    // The level's enemy auras, each enemy's own, as the level manager collected them.
+    std::vector<eng::ParticleSystem*> auras() {
+        std::vector<eng::ParticleSystem*> out;
+        for (const auto& aura : gm()->AllTempEnemyParticles)
+            if (aura) out.push_back(aura->getComponent<eng::ParticleSystem>());
+        return out;
     }
 };
 
@@ -54,8 +52,13 @@ TEST_F(Weapon, AThreeMuzzleTurretSpendsOneBulletPerShotAndEveryShellCarriesTheDa
 
 TEST_F(Weapon, TheChargedSpecialShotFiresSpecialShellsStopsTheAurasAndRechargesThenANormalShotFollows) {
     startLevel({.turret = 3});
-    eng::ParticleSystem* aura = addAura();
     ASSERT_TRUE(gm()->IsSpecialAttackAvailable);
+    const std::vector<eng::ParticleSystem*> glowing = auras();
+    ASSERT_EQ(glowing.size(), world().findAllWithTag("Enemy").size()) << "one aura on every enemy";
+    for (eng::ParticleSystem* ps : glowing) {
+        ASSERT_NE(ps, nullptr);
+        EXPECT_TRUE(ps->isEmitting()) << "the charged shot lights every enemy up";
+    }
     int before = bullets();
     fireKey();
     EXPECT_FALSE(gm()->IsSpecialAttackAvailable);  // consumed by the request
@@ -64,7 +67,7 @@ TEST_F(Weapon, TheChargedSpecialShotFiresSpecialShellsStopsTheAurasAndRechargesT
     auto special = shells("SpecialBulletForT3(Clone)");
     ASSERT_EQ(special.size(), 2u);
     for (TankProjectile* p : special) EXPECT_FLOAT_EQ(p->damage, weapon()->SpecialAttackDamage);
-    EXPECT_FALSE(aura->isEmitting());
+    for (eng::ParticleSystem* ps : glowing) EXPECT_FALSE(ps->isEmitting());
     EXPECT_LT(gm()->hUDClass->SpecialAttackFiller->fillAmount(), 0.05f);  // recharge started from empty
     seconds(weapon()->ShootInterval + 0.1f);
     ASSERT_FALSE(weapon()->StopShoot);
