@@ -125,7 +125,7 @@ tut_panels = [
 ]
 controls_info = node("ControlsInfo", (0.5, 0.5), (1100, 260), (0, -60), components=[image("Panel", PANEL)], children=[
     node("Text", stretch=True, components=[text(
-        "Left stick: drive    Tap the arena: fire\nThe SP button charges a special shot every 25 seconds", 36)])])
+        "Left stick: drive    Tap the arena: fire\nThe SP gauge fills in 25 seconds: your next shot is then special", 36)])])
 fade = node("Fade", stretch=True, active=False, components=[
     image(None, (0, 0, 0, 0.6)),
     {"type": "PointerEvents", "fields": {"onPointerDown": [call("GameplayTutHandler", "OverlayPressed")],
