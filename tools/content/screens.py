@@ -397,7 +397,7 @@ write("templates/screens/Shop.json", screen([
         button("Back", "BACK", [call("ShopScript", "BackFromShop")], (0.5, 0), (320, 100), (0, 90), color=GREY),
     ], size=(1500, 800)),
 ], components=[{"type": "ShopScript", "fields": {
-    "ShopButtonOrgin": [f"Panel/Packs/Pack{i}" for i in range(4)]}}], order=40))
+    "ShopButtonOrgin": [f"Panel/Packs/Pack{i}" for i in range(4)]}}], order=60))
 
 # Level complete: the coins of the win, the two ways to collect them, then where to go; the daily
 # challenge shows its own way back instead.

@@ -1,5 +1,7 @@
 // Coin credits and their fly-in, the reward dialog's panels (the daily challenge introduction that
 // stops time, the cash video) and the coin shop's packs.
+#include "engine/input/touch_input.h"
+#include "engine/ui/rect_transform.h"
 #include "game/menus/coins_fx.h"
 #include "game/menus/dialog_screen.h"
 #include "game/menus/shop.h"
@@ -153,6 +155,24 @@ TEST_F(RewardsTest, TheCashVideoPaysExactly300AndClosesTheDialog) {
     seconds(3.f);
     EXPECT_EQ(credits(), before + 300);
     EXPECT_EQ(counter(), std::to_string(before + 300) + "$");
+}
+
+TEST_F(RewardsTest, TheShopOpenedFromADialogTakesTheTouchesOverIt) {
+    // A finger on the screen, not a direct press: what is drawn on top must be what is touched.
+    bootToMenu();
+    press("MainMenu", "Member");
+    step(1);
+    press("DialogScreen", "Member/Shop");
+    step(1);
+    ASSERT_NE(screen("Shop"), nullptr);
+    ASSERT_NE(screen("DialogScreen"), nullptr) << "the dialog stays under the shop";
+    const int before = credits();
+    auto* in = world().system<eng::TouchInput>();
+    in->touchDown(7, eng::rectOf(*part("Shop", "Panel/Packs/Pack2")).center());
+    step(1);
+    in->touchUp(7);
+    step(1);
+    EXPECT_EQ(credits(), before + 500);
 }
 
 TEST_F(RewardsTest, EveryShopPackCreditsItsCoinsEachPressFromItsOwnCard) {
