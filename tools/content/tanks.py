@@ -4,6 +4,7 @@ five turrets. Run from the repository root after changing the tables below; the 
 like any other content."""
 
 import json
+import math
 import os
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content")
@@ -67,6 +68,25 @@ def speed_bar(hull_n):
     return round(0.4 + 0.1 * hull_n, 2)
 
 
+def muzzle_reach(n):
+    """How far turret n's muzzles stand from the mount's axis, at every heading."""
+    return turret_shape(n)[0] + turret_shape(n)[2]
+
+
+# The widest player shell collider (the special shells') and room for the contact tolerance.
+SHELL_CLEARANCE = 0.15 + 0.08
+
+
+def trigger_footprint(wx, hy, wz):
+    """The hit volume turns with no part of the tank (the root never turns), so its corners sweep a
+    circle as the turret turns over it: that circle stays inside every turret's muzzles, or the
+    tank's own shells would start inside it and cost it health."""
+    limit = min(muzzle_reach(t) for t in BARRELS) - SHELL_CLEARANCE
+    corner = math.hypot(wx / 2, wz / 2)
+    k = min(1.0, limit / corner)
+    return [round(wx * k, 3), hy, round(wz * k, 3)]
+
+
 def hull(n):
     sx, sy, sz = HULLS[n]["size"]
     move_speed = round(10 * speed_bar(n), 2)
@@ -92,7 +112,7 @@ def hull(n):
             {"type": "Rigidbody", "fields": {"mass": 20, "useGravity": False, "freezeRotation": True}},
             # The solid box stays below the muzzles, so the tank's own shells never start inside it.
             {"type": "BoxCollider", "fields": {"size": [sx + 0.6, sy, sz + 0.2]}},
-            {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [sx + 0.9, sy + 1.2, sz + 0.5],
+            {"type": "BoxCollider", "fields": {"isTrigger": True, "size": trigger_footprint(sx + 0.9, sy + 1.2, sz + 0.5),
                                                "center": [0, 0.3, 0]}},
             {"type": "PlayerStats", "fields": {"playerHeathController": "."}},
             {"type": "PlayerHeathController", "fields": {"PlayerGO": "."}},
@@ -138,10 +158,13 @@ def recoil_clip(n, barrels):
     return {"length": 0.3, "loop": False, "tracks": tracks}
 
 
+def turret_shape(n):
+    """Radius, height and barrel length of turret n."""
+    return 0.55 + 0.07 * n + (0.25 if n == 5 else 0), 0.45 + 0.05 * n, 1.5 + 0.15 * n
+
+
 def turret(n):
-    r = 0.55 + 0.07 * n + (0.25 if n == 5 else 0)
-    h = 0.45 + 0.05 * n
-    length = 1.5 + 0.15 * n
+    r, h, length = turret_shape(n)
     children, barrel_poses, nozzles = [], [], {}
     for i, x in enumerate(BARRELS[n]):
         pos = [x, h * 0.5, r + length / 2 - 0.1]

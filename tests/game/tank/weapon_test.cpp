@@ -1,8 +1,11 @@
 // The weapon in the real level: one bullet per shot whatever the muzzle count, the special shot and
 // its recharge, and touch firing with one and two fingers, on the arena, on "UI" or on nothing.
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/graphics/particle_system.h"
 #include "engine/physics/physics_system.h"
+#include "game/arena/health.h"
 #include "game/tank/shells.h"
 #include "tests/game/tank/tank_fixture.h"
 
@@ -220,4 +223,25 @@ TEST_F(Weapon, AfterTheLastBulletTheNextRequestBlocksTheWeaponAndFiresNothing) {
     EXPECT_TRUE(weapon()->StopShoot);
     EXPECT_EQ(bullets(), 0);
     EXPECT_EQ(log.count("Shoot"), 0);
+}
+
+TEST_F(Weapon, NoHullAndTurretPairHitsItselfAtAnyHeading) {
+    // The hit volume stays square to the world while the turret turns over it: every muzzle must
+    // stand outside it at every heading, for the special shot and the plain one.
+    for (int hullModel = 1; hullModel <= 5; ++hullModel)
+        for (int turretModel = 1; turretModel <= 5; ++turretModel) {
+            startLevel({.hull = hullModel, .turret = turretModel});
+            for (eng::GameObject* enemy : world().findAllWithTag("Enemy")) enemy->setActive(false);
+            auto* health = hull()->getComponent<PlayerHeathController>();
+            ASSERT_NE(health, nullptr);
+            for (int k = 0; k < 8; ++k) {
+                const float a = static_cast<float>(k) * 0.785398f + 0.2f;  // off the axes and diagonals too
+                input().setStick(eng::TouchInput::kAimStick, {std::cos(a), std::sin(a)}, true);
+                step(3);
+                input().setStick(eng::TouchInput::kAimStick, {0.f, 0.f}, false);
+                seconds(weapon()->ShootInterval + 0.15f);
+            }
+            EXPECT_EQ(bullets(), stats()->TotalBullets - 8) << "hull " << hullModel << ", turret " << turretModel;
+            EXPECT_FLOAT_EQ(health->health(), 1.f) << "hull " << hullModel << ", turret " << turretModel;
+        }
 }
