@@ -178,12 +178,24 @@ def mortar():
         "children": [{"name": "Muzzle", "position": [0, 0, 0.8]}]}]}
 
 
+BOSS_BARREL_EXTRA = 1.7
+
+
 def boss_turret(health):
     points = [[-1.6, 0, 1.2], [0, 0, 1.8], [1.6, 0, 1.2]]
     launcher_children = [{"name": "Point%d" % (i + 1), "position": p} for i, p in enumerate(points)]
     launcher_children.append({"name": "Muzzle", "position": [0, 0, 1.0]})
     gun = next(c for c in triple_turret()["children"] if c["name"] == "Gun")
     gun["position"] = [0, 3.3, 0]  # above the armour: its shells must not start inside it
+    # The gun tilts down at a player close by; longer barrels keep the muzzles past the armour's
+    # corners (2.83 from the axis) even when it aims at a tank touching the armour.
+    for child in gun["children"]:
+        if child["name"].startswith("Nozzle"):
+            child["position"][2] += BOSS_BARREL_EXTRA
+        elif child["name"] == "Barrels":
+            child["position"][2] += BOSS_BARREL_EXTRA / 2
+            size = child["components"][0]["fields"]["size"]
+            size[2] = round(size[2] + BOSS_BARREL_EXTRA, 3)
     return {"tag": "Enemy", "layer": "Enemy", "components": [
         renderer("Box", [4.0, 3.0, 4.0], "BossArmour", center=[0, 1.5, 0]),
         {"type": "BoxCollider", "fields": {"size": [4.0, 3.0, 4.0], "center": [0, 1.5, 0]}},

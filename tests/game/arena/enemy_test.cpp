@@ -120,4 +120,29 @@ TEST_F(Enemies, AVolleyHasOneShellPerNozzle) {
     }
 }
 
+TEST_F(Enemies, TheBossGunNeverHitsItsOwnArmourWhereverThePlayerStands) {
+    // The gun tilts down at a tank close by; its shells must leave past the armour, and reach the
+    // player. The boss's lobbing launcher is switched off: only the gun fires.
+    struct Case {
+        float distance, degrees;
+    };
+    const Case cases[] = {{3.6f, 0.f}, {4.2f, 45.f}, {8.f, 100.f}, {15.f, 300.f}};
+    for (const Case& c : cases) {
+        startLevel();
+        quiet();
+        const eng::vec3 at = field(-10.f, 10.f);
+        eng::GameObject* boss = spawn("BossTurret", {at.x, 0.f, at.z});
+        boss->findChild("Launcher")->setActive(false);
+        auto* armour = boss->getComponent<DecreaseHealth>();
+        const float a = glm::radians(c.degrees);
+        player()->transform().setPosition(at + c.distance * eng::vec3(std::sin(a), 0.f, std::cos(a)));
+        step(1);
+        const float full = armour->currentHealth;
+        const float barBefore = bar();
+        seconds(7.f);  // at least two volleys of three
+        EXPECT_FLOAT_EQ(armour->currentHealth, full) << c.distance << " at " << c.degrees << " degrees";
+        EXPECT_LT(bar(), barBefore) << c.distance << " at " << c.degrees << " degrees";
+    }
+}
+
 }  // namespace
