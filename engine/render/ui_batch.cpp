@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/graphics/camera.h"
 #include "engine/services/primary_ad_network.h"
 #include "engine/services/secondary_ad_network.h"
 #include "engine/ui/button.h"
@@ -220,6 +221,8 @@ void UiBatch::visit(const GameObject& object, float scale) {
     bool outerClipped = clipped_;
     Rect outerClip = clip_;
     RectLayout layout = layoutOf(object);
+    layout.offset = placeOffset_ + placeScale_ * layout.offset;
+    layout.scale *= placeScale_;
     bool hasComponents = !object.components().empty();
     if (hasComponents) {
         for (const Button* b : object.getComponents<Button>()) {
@@ -284,6 +287,36 @@ void UiBatch::drawAdOverlay(World& world, vec2 screen) {
          {0.1f, 0.1f, 0.12f, 1.f});
 }
 
+void UiBatch::drawWorldCanvases(World& world) {
+    const Camera* camera = Camera::main(world);
+    if (!camera) return;
+    struct Placed {
+        const Canvas* canvas;
+        vec3 at;  // pixels and depth
+    };
+    std::vector<Placed> placed;
+    for (const Canvas* canvas : Canvas::rootCanvases(world)) {
+        if (canvas->renderMode != RenderMode::WorldSpace) continue;
+        const vec3 at = camera->worldToScreenPoint(canvas->transform().position());
+        if (at.z <= camera->nearClip) continue;  // behind the eye or too close to read
+        placed.push_back({canvas, at});
+    }
+    if (placed.empty()) return;
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.at.z > b.at.z; });
+    // The camera's pixels may be counted on another screen size than this batch's.
+    const vec2 cameraScreen = Camera::screenSize(world);
+    const vec2 toBatch = screen_ / cameraScreen;
+    const float pixelsPerUnitAtOne = screen_.y / (2.f * std::tan(camera->fieldOfView * 0.5f * kDegToRad));
+    for (const Placed& p : placed) {
+        placeOffset_ = vec2(p.at) * toBatch;
+        placeScale_ = pixelsPerUnitAtOne / p.at.z * std::fabs(p.canvas->transform().lossyScale().x);
+        visit(p.canvas->gameObject(), placeScale_);
+    }
+    placeOffset_ = vec2(0.f);
+    placeScale_ = 1.f;
+    setClip(false, {});
+}
+
 void UiBatch::build(World& world, vec2 screen, std::string_view diagnostics) {
     vertices_.clear();
     ranges_.clear();
@@ -291,6 +324,7 @@ void UiBatch::build(World& world, vec2 screen, std::string_view diagnostics) {
     clipped_ = false;
     clip_ = {};
     screen_ = screen;
+    drawWorldCanvases(world);
     for (const Canvas* canvas : Canvas::rootCanvases(world)) {
         if (canvas->renderMode != RenderMode::ScreenSpaceOverlay) continue;
         visit(canvas->gameObject(), canvas->scaleFactor());

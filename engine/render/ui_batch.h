@@ -1,7 +1,9 @@
 // The CPU side of drawing the UI: every screen-space canvas (by sortingOrder) walked parent before
 // children, earlier siblings before later ones, into one vertex list of quads whose shapes, fills
-// and text the UI shader resolves per pixel; RectMask clips become scissor ranges. On top come the
-// test-ad overlay of the ad simulators and the developer's diagnostics line. No GL here.
+// and text the UI shader resolves per pixel; RectMask clips become scissor ranges. World-space
+// canvases (health bars over tanks) come first, beneath the screen's UI, farthest first, each drawn
+// facing the screen at the point where the main camera sees it. On top come the test-ad overlay of
+// the ad simulators and the developer's diagnostics line. No GL here.
 #pragma once
 
 #include <memory>
@@ -67,6 +69,7 @@ public:
 
 private:
     void visit(const GameObject& object, float scale);
+    void drawWorldCanvases(World& world);
     void drawImage(const Image& image, const RectLayout& layout, vec4 tint);
     void drawText(const Text& text, const RectLayout& layout);
     void drawAdOverlay(World& world, vec2 screen);
@@ -86,6 +89,9 @@ private:
     bool clipped_ = false;
     Rect clip_;
     vec2 screen_{0.f};
+    // Where the canvas being walked lands on screen: pixels = placeOffset_ + placeScale_ * output.
+    vec2 placeOffset_{0.f};
+    float placeScale_ = 1.f;
 };
 
 }  // namespace eng::render

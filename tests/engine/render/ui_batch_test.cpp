@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
+#include "engine/graphics/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_batch.h"
 #include "engine/services/primary_ad_network.h"
@@ -151,6 +153,40 @@ TEST_F(Ui, ImagesScaleWithTheWindow) {
     Box big = bounds(batch.vertices());
     EXPECT_NEAR(big.hi.x - big.lo.x, 2.f * (small.hi.x - small.lo.x), 0.5f);
     EXPECT_NEAR((big.lo.x + big.hi.x) * 0.5f, 1280.f, 0.5f) << "still centred";
+}
+
+TEST_F(Ui, WorldCanvasesFaceTheScreenWhereTheCameraSeesThemFarthestFirstUnderTheScreenUi) {
+    GameObject* eye = world.createObject("Eye");
+    eye->setTag("MainCamera");
+    auto* camera = eye->addComponent<Camera>();  // at the origin, looking along +Z, 60 degrees
+    auto worldBar = [&](vec3 at, Color color) {
+        GameObject* c = world.createObject("Bar");
+        auto* cv = c->addComponent<Canvas>();
+        cv->renderMode = RenderMode::WorldSpace;
+        c->addComponent<RectTransform>()->sizeDelta = {200, 40};  // 2 m x 0.4 m at this scale
+        c->transform().setPosition(at);
+        c->transform().setLocalScale(vec3(0.01f));
+        GameObject* fill = element(c, {0, 0});
+        fill->getComponent<RectTransform>()->stretchToParent();
+        fill->addComponent<Image>()->color = color;
+    };
+    worldBar({0, 0, 10}, {1, 0, 0, 1});
+    worldBar({3, 0, 20}, {0, 1, 0, 1});
+    worldBar({0, 0, -5}, {0, 0, 1, 1});  // behind the eye
+    element(canvas(0), {100, 100})->addComponent<Image>()->color = {1, 1, 1, 1};
+    build();
+    ASSERT_EQ(batch.vertices().size(), 18u);
+    const float pixelsPerMetreAt10 = 720.f / (2.f * std::tan(glm::radians(camera->fieldOfView * 0.5f))) / 10.f;
+    EXPECT_EQ(batch.vertices()[0].color, vec4(0, 1, 0, 1)) << "the farther bar first";
+    Box far = bounds(batch.vertices(), 0, 6);
+    EXPECT_NEAR(far.hi.x - far.lo.x, pixelsPerMetreAt10, 0.5f) << "half the size at twice the distance";
+    EXPECT_NEAR((far.lo.x + far.hi.x) * 0.5f, 640.f + 3.f * pixelsPerMetreAt10 / 2.f, 0.5f);
+    EXPECT_EQ(batch.vertices()[6].color, vec4(1, 0, 0, 1));
+    Box near = bounds(batch.vertices(), 6, 12);
+    EXPECT_NEAR(near.hi.x - near.lo.x, 2.f * pixelsPerMetreAt10, 0.5f);
+    EXPECT_NEAR(near.hi.y - near.lo.y, 0.4f * pixelsPerMetreAt10, 0.5f);
+    EXPECT_NEAR((near.lo.y + near.hi.y) * 0.5f, 360.f, 0.5f);
+    EXPECT_EQ(batch.vertices()[12].color, vec4(1, 1, 1, 1)) << "the screen's UI over the world's";
 }
 
 // A test ad covers the screen and takes every click; only its close button closes it.
