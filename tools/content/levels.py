@@ -104,6 +104,18 @@ def lob_shell():
 ENEMY_BOX = {"size": [2.4, 2.0, 2.8], "center": [0, 0.3, 0]}  # reaches the height shells fly at
 
 
+def health_bar(height, width=2.2):
+    """A bar over the enemy, facing the screen, that shows what is left of its health."""
+    return {"name": "HealthBar", "position": [0, height, 0], "scale": [0.01, 0.01, 0.01], "components": [
+        {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}},
+        {"type": "RectTransform", "fields": {"sizeDelta": [width * 100, 34]}},
+        {"type": "Image", "fields": {"color": [0, 0, 0, 0.6], "sprite": "Bar", "raycastTarget": False}},
+    ], "children": [{"name": "Fill", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-6, -6]}},
+        {"type": "Image", "fields": {"color": [0.9, 0.25, 0.2, 1], "sprite": "Bar", "raycastTarget": False,
+                                     "type": "Filled", "fillMethod": "Horizontal"}}]}]}
+
+
 def aura(height, radius):
     """The glow around an enemy while the player's special shot is ready; the level manager starts
     every "EnemyAura" when the charge completes and the special shot puts them out."""
@@ -120,7 +132,7 @@ def enemy_tank(kind):
     hull = "RammerHull" if kind == "ram" else "EnemyHull"
     brain = {"navMeshAgent": ".", "whatIsGround": ["Ground"], "whatIsPlayer": ["Player"],
              "walkPointRange": 10, "sightRange": 18}
-    children = [{"name": "Body", "position": [0, 0.9, 0]}, aura(0.2, 1.6),
+    children = [{"name": "Body", "position": [0, 0.9, 0]}, aura(0.2, 1.6), health_bar(2.3),
                 {"name": "Tracks", "position": [0, -0.35, 0], "components": [
                     renderer("Box", [2.5, 0.5, 2.9], "EnemyHullDark")]}]
     if kind != "ram":
@@ -145,7 +157,8 @@ def enemy_tank(kind):
         {"type": "NavMeshAgent", "fields": {"speed": 3.5, "angularSpeed": 180, "acceleration": 10,
                                             "stoppingDistance": 3 if kind == "ram" else 7, "radius": 1.3}},
         {"type": "EnemyTankScript", "fields": brain},
-        {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom", "upwardsForce": 0}},
+        {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom", "upwardsForce": 0,
+                                              "image": "HealthBar/Fill"}},
     ], "children": children}
 
 
@@ -157,8 +170,8 @@ def triple_turret():
     return {"tag": "Enemy", "layer": "Enemy", "components": [
         renderer("Cylinder", [2.2, 1.5, 2.2], "TurretBase", center=[0, 0.75, 0]),
         {"type": "BoxCollider", "fields": {"size": [2.2, 2.4, 2.2], "center": [0, 1.2, 0]}},
-        {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom"}},
-    ], "children": [aura(1.0, 1.5), {"name": "Gun", "position": [0, 1.75, 0], "components": [
+        {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom", "image": "HealthBar/Fill"}},
+    ], "children": [aura(1.0, 1.5), health_bar(3.0), {"name": "Gun", "position": [0, 1.75, 0], "components": [
         renderer("Box", [1.1, 0.6, 1.1], "EnemyTurret"),
         {"type": "TripleShooter", "fields": {"ProjectilePrefab": "@EnemyShellShort", "StartShooting": True,
                                              "Nozzle": "Gun/Nozzle", "Nozzle2": "Gun/Nozzle2",
@@ -169,8 +182,8 @@ def mortar():
     return {"tag": "Enemy", "layer": "Enemy", "components": [
         renderer("Cylinder", [2.2, 1.6, 2.2], "TurretBase", center=[0, 0.8, 0]),
         {"type": "BoxCollider", "fields": {"size": [2.2, 1.6, 2.2], "center": [0, 0.8, 0]}},
-        {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom"}},
-    ], "children": [aura(0.8, 1.5), {"name": "Launcher", "position": [0, 2.0, 0], "components": [
+        {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom", "image": "HealthBar/Fill"}},
+    ], "children": [aura(0.8, 1.5), health_bar(3.4), {"name": "Launcher", "position": [0, 2.0, 0], "components": [
         renderer("Cylinder", [0.7, 0.9, 0.7], "EnemyTurret"),
         {"type": "lol123", "fields": {"shootPoint": "Launcher/Muzzle", "projectile": "@EnemyLobShell",
                                       "flightTime": 1.8, "ShootPeriod": 3.5, "whatIsPlayer": ["Player"],
@@ -200,8 +213,8 @@ def boss_turret(health):
         renderer("Box", [4.0, 3.0, 4.0], "BossArmour", center=[0, 1.5, 0]),
         {"type": "BoxCollider", "fields": {"size": [4.0, 3.0, 4.0], "center": [0, 1.5, 0]}},
         {"type": "DecreaseHealth", "fields": {"enemy": ".", "bosslevel": 1, "MaxHealth": health,
-                                              "powerUp": "@PowerUpRandom"}},
-    ], "children": [aura(1.5, 2.6), gun, {"name": "Launcher", "position": [0, 4.3, 0], "components": [
+                                              "powerUp": "@PowerUpRandom", "image": "HealthBar/Fill"}},
+    ], "children": [aura(1.5, 2.6), health_bar(6.0, 3.6), gun, {"name": "Launcher", "position": [0, 4.3, 0], "components": [
         renderer("Cylinder", [1.4, 1.0, 1.4], "EnemyTurret"),
         {"type": "lol123", "fields": {"shootPoint": "Launcher/Muzzle", "projectile": "@EnemyLobShell",
                                       "flightTime": 1.6, "ShootPeriod": 2.5, "Boss": 1, "ShootRange": 45,

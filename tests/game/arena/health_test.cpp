@@ -2,6 +2,7 @@
 // barrel blasts, shields and the end of the level.
 #include "engine/audio/audio_source.h"
 #include "engine/services/device.h"
+#include "engine/ui/canvas.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_constants.h"
 #include "game/menus/level_fail.h"
@@ -46,6 +47,26 @@ TEST_F(Health, AnOrdinaryEnemyTakesThreeShellsOfPointFour) {
     EXPECT_FALSE(tank);
     EXPECT_EQ(stats()->Alive, alive - 1);
     EXPECT_EQ(gm()->EarnedThisRound, 10);
+}
+
+TEST_F(Health, EveryEnemyShowsWhatIsLeftOfItsHealthOnABarOverIt) {
+    for (const char* kind : {"EnemyTank", "EnemyTwinTank", "EnemyRammer", "TripleTurret", "Mortar", "BossTurret"}) {
+        startLevel();
+        quiet();
+        eng::GameObject* e = spawn(kind, field());
+        step(1);
+        auto* h = e->getComponent<DecreaseHealth>();
+        ASSERT_NE(h, nullptr) << kind;
+        ASSERT_TRUE(h->image) << kind;
+        const eng::Canvas* canvas = h->image->transform().parent()->gameObject().getComponent<eng::Canvas>();
+        ASSERT_NE(canvas, nullptr) << kind;
+        EXPECT_EQ(canvas->renderMode, eng::RenderMode::WorldSpace) << kind;
+        EXPECT_GT(canvas->transform().position().y, e->transform().position().y + 1.5f) << kind << ": over it";
+        EXPECT_FLOAT_EQ(h->image->fillAmount(), 1.f) << kind;
+        shellAt(e->transform().position(), 0.4f * h->MaxHealth);
+        stepUntilGone("EnemyShell(Clone)");
+        EXPECT_NEAR(h->image->fillAmount(), 0.6f, 1e-5f) << kind;
+    }
 }
 
 TEST_F(Health, OnlyABossLevelEnemyKeepsItsTemplateMaxHealth) {
