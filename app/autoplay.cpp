@@ -18,6 +18,9 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/physics_system.h"
+#include "engine/services/analytics.h"
+#include "engine/services/primary_ad_network.h"
+#include "engine/services/secondary_ad_network.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
@@ -38,6 +41,7 @@
 #include "game/level/level_stats.h"
 #include "game/menus/level_complete.h"
 #include "game/menus/level_fail.h"
+#include "game/services/analytics/analytics_catalogue.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
 
@@ -117,6 +121,7 @@ struct Autoplay::State {
     eng::Ref<ZuvTankGameManager> level;
     double levelStart = 0.0;
     int revivesThisLevel = 0;
+    std::size_t eventsSeen = 0;  // analytics events already looked at
     bool resultNoted = false;
     std::vector<vec3> path;
     std::size_t pathIndex = 0;
@@ -164,6 +169,22 @@ struct Autoplay::State {
     // Presses the shown, interactable button whose click calls `method` (with the largest int
     // argument when several do, `argOut` receiving it). When no such button is on screen for a
     // while, `fallback` stands in for it, as the handler the button would have called.
+    static bool adShowing(eng::World& w) {
+        const auto* primary = w.system<eng::PrimaryAdNetwork>();
+        const auto* secondary = w.system<eng::SecondaryAdNetwork>();
+        return (primary && primary->currentlyShowing()) || (secondary && secondary->currentlyShowing());
+    }
+
+    // A doubled reward counts once its video has paid it, not when its button was pressed.
+    void countGrants(eng::World& w) {
+        const auto* analytics = w.system<eng::Analytics>();
+        if (!analytics) return;
+        const auto& events = analytics->events();
+        if (eventsSeen > events.size()) eventsSeen = 0;  // the list was cleared
+        for (; eventsSeen < events.size(); ++eventsSeen)
+            if (events[eventsSeen].text == analytics::text::DoubleCashRewardGranted) ++tally.doubledRewards;
+    }
+
     bool press(eng::World& w, std::string_view method, const std::function<void()>& fallback = {},
                int* argOut = nullptr) {
         if (now < nextPressAt) return false;
@@ -387,7 +408,6 @@ struct Autoplay::State {
             if (pressed) {
                 rewardChosen = true;
                 rewardAt = now;
-                if (twice) ++tally.doubledRewards;
                 shopAfterWin = unit() < 0.5;
             }
             return;
@@ -711,6 +731,13 @@ struct Autoplay::State {
 
     void frame(eng::World& w) {
         now = w.time().realTime();
+        countGrants(w);
+        if (adShowing(w)) {
+            // A full-screen ad covers the game: nothing under it can be touched until it closes.
+            phase = "Ad";
+            release(w);
+            return;
+        }
         if (w.scenes().loading()) {
             phase = "Loading";
             release(w);

@@ -36,7 +36,7 @@ class Autoplay {
         int levelsWon = 0;
         int levelsLost = 0;  // fail screens left without a second chance (retry, garage, menu)
         int revives = 0;         // fail screens after which the level went on (a video's second chance)
-        int doubledRewards = 0;  // wins whose doubled reward the bot chose (through the video)
+        int doubledRewards = 0;  // wins whose doubled reward a video paid
         int partsBought = 0;
         int shots = 0;
         // Presses the bot could not make with a touch (the button was covered for too long, or the
