@@ -26,8 +26,9 @@ inline constexpr std::string_view TankColor = "TankColor";                  // +
 inline constexpr std::string_view TankSelectionTut = "TankSelectionTut";    // int: 1 once the garage tutorial started
 inline constexpr std::string_view GamePlayTut = "GamePlayTut";              // int: 1 once the control tutorial started
 inline constexpr std::string_view Timer = "_timer";                         // string: "Standby" or the countdown's start time
-inline constexpr std::string_view Timer2 = "_timer2";                       // string: "Standby" once the daily reward was claimed
+inline constexpr std::string_view Timer2 = "_timer2";                       // string: "Standby" or the daily reward's claim time
 inline constexpr std::string_view Date = "_date";                           // int: day number of the countdown's start
+inline constexpr std::string_view Date2 = "_date2";                         // int: day number of the daily reward's claim
 
 // A key of a numbered family: numbered(TankHull, 3) is "TankHull3".
 inline std::string numbered(std::string_view prefix, int n) { return std::string(prefix) + std::to_string(n); }

@@ -56,10 +56,20 @@ int DailyReward::compareDayNumbers(int a, int b) {
     return ka < kb ? -1 : (ka > kb ? 1 : 0);
 }
 
+// The challenge counts from its start, the reward from its claim: each button is held back by its
+// own use only, so a claimed reward cannot be claimed again until its period or the day is over.
+std::string_view DailyReward::timerKey() const {
+    return RewardName == "DailyReward" ? keys::Timer2 : keys::Timer;
+}
+
+std::string_view DailyReward::dateKey() const {
+    return RewardName == "DailyReward" ? keys::Date2 : keys::Date;
+}
+
 void DailyReward::start() {
     eng::Store& store = GameConstants::store();
     if (test) store.deleteAll();
-    if (store.getString(keys::Timer).empty()) {
+    if (store.getString(timerKey()).empty()) {
         eng::log::info("==> Enableing button");
         enableButton();
         return;
@@ -119,17 +129,17 @@ void DailyReward::updateTime() {
     TimeManager* service = TimeManager::sharedInstance.get();
     if (!service) return;
     eng::Store& store = GameConstants::store();
-    const std::string t = store.getString(keys::Timer);
+    const std::string t = store.getString(timerKey());
     if (t == "Standby") {
-        store.setString(keys::Timer, service->getCurrentTimeNow());
-        store.setInt(keys::Date, service->getCurrentDateNow());
+        store.setString(timerKey(), service->getCurrentTimeNow());
+        store.setInt(dateKey(), service->getCurrentDateNow());
         eng::log::info("Day had passed - configuring now");
         _configTimerSettings();
     } else if (t.empty()) {
         eng::log::info("Day had passed - configuring now");
         _configTimerSettings();
     } else {
-        const int order = compareDayNumbers(service->getCurrentDateNow(), store.getInt(keys::Date));
+        const int order = compareDayNumbers(service->getCurrentDateNow(), store.getInt(dateKey()));
         if (order > 0) {
             eng::log::info("Day has passed");
             enableButton();
@@ -145,10 +155,9 @@ void DailyReward::updateTime() {
 
 void DailyReward::_configTimerSettings() {
     TimeManager* service = TimeManager::sharedInstance.get();
-    const std::optional<Secs> start = parseTimeOfDay(GameConstants::store().getString(keys::Timer));
+    const std::optional<Secs> start = parseTimeOfDay(GameConstants::store().getString(timerKey()));
     if (!start) {
-        // No countdown to measure (the reward claimed before any challenge, or an unreadable start):
-        // nothing holds the button back.
+        // No countdown to measure (an unreadable start): nothing holds the button back.
         eng::log::info("no countdown running - the button is available");
         _timerComplete = true;
         _timerIsReady = false;
@@ -189,7 +198,7 @@ void DailyReward::DisplayTime() {
 void DailyReward::update() {
     if (!_timerIsReady || _timerComplete) return;
     const eng::Store& store = GameConstants::store();
-    if (store.getString(keys::Timer).empty() && store.getString(keys::Timer2).empty()) return;
+    if (store.getString(timerKey()).empty()) return;
     const float dt = world().time().deltaTime();
     const float period = static_cast<float>(_endTime.count());
     _value -= period > 0.f ? dt / period : 1.f;
@@ -211,6 +220,11 @@ void DailyReward::rewardClicked() {
         GameConstants::store().setString(keys::Timer, "Standby");
     } else if (RewardName == "DailyReward") {
         GameConstants::store().setString(keys::Timer2, "Standby");
+        // The main menu's listener on the same press pays and marks the claim after this call; the
+        // check runs once the whole press is handled, or the countdown it starts would be marked over
+        // and start afresh at every visit of the menu.
+        invoke("CheckTime", 0.f, [this] { startRoutine(CheckTime()); });
+        return;
     }
     startRoutine(CheckTime());
 }

@@ -65,6 +65,10 @@ public:
     static int compareDayNumbers(int a, int b);
 
 private:
+    // Where this button's countdown is stored: "_timer" and "_date" for the challenge, "_timer2"
+    // and "_date2" for the reward.
+    std::string_view timerKey() const;
+    std::string_view dateKey() const;
     eng::Routine CheckTime();
     void updateTime();
     void _configTimerSettings();

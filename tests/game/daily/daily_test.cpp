@@ -101,13 +101,30 @@ TEST_F(Daily, AFreshInstallationHasBothButtonsAvailableWithoutATimeRequest) {
     EXPECT_EQ(web().requestedUrls()[0], TimeManager::sharedInstance->_url);
     EXPECT_EQ(TimeManager::sharedInstance->_currentDate, "03/14/2024");
     EXPECT_EQ(TimeManager::sharedInstance->_currentTime, "10:15:00");
+}
 
-    // Claiming the reward before any challenge: nothing to count from, so it stays available
-    // (after asking the clock) instead of hanging on "Checking Time".
+TEST_F(Daily, AClaimedRewardCountsDownFromItsClaimAndLeavesTheChallengeAlone) {
+    openMenu(at(2024, 3, 14, 10, 15));
+    const int coins = store().getInt(keys::Credits);
     press(kReward);
     step(2);
-    EXPECT_EQ(store().getString(keys::Timer2), "Standby");
-    EXPECT_EQ(web().requestedUrls().size(), 2u);
+    EXPECT_GT(store().getInt(keys::Credits), coins);
+    EXPECT_EQ(store().getString(keys::Timer2), "10:15:00") << "the claim starts the reward's own countdown";
+    EXPECT_EQ(store().getInt(keys::Date2), 3142024);
+    EXPECT_FALSE(pressable(kReward)) << "one claim, then the countdown";
+    EXPECT_EQ(label(kReward), "NOT READY");
+    EXPECT_EQ(button(kReward)->_remainingTime, std::chrono::hours(2));
+    EXPECT_TRUE(pressable(kChallenge));
+    EXPECT_EQ(store().getString(keys::Timer), "");
+
+    clock().advance(3600);  // back in the menu within the period: still held, from the claim
+    reopenMenu();
+    EXPECT_FALSE(pressable(kReward));
+    EXPECT_EQ(button(kReward)->_remainingTime, std::chrono::hours(1));
+    EXPECT_TRUE(pressable(kChallenge));
+
+    clock().advance(65 * 60);
+    reopenMenu();
     EXPECT_TRUE(pressable(kReward));
     EXPECT_EQ(label(kReward), "Reward AVAILABLE");
 }
@@ -130,7 +147,7 @@ TEST_F(Daily, AChallengeStartedAt1015WithATwoHourPeriodShowsAnHourLeftAt1115AndI
     EXPECT_NEAR(c->_progress->fillAmount(), 0.5f, 1e-3f);
     const std::string shown = shownTime(kChallenge);  // a frame or two of counting down
     EXPECT_TRUE(shown == "01:00:00" || shown == "00:59:59") << shown;
-    EXPECT_FALSE(pressable(kReward));  // the reward follows the same stored start
+    EXPECT_TRUE(pressable(kReward)) << "the challenge's countdown does not hold the reward";
 
     clock().advance(65 * 60);
     reopenMenu();
