@@ -85,8 +85,11 @@ struct LevelLauncher : tank_tests::TankLevel {
     lol123* boss = nullptr;
     std::vector<eng::GameObject*> points;
 
-    void placeBoss() {
-        vec3 at = hull()->transform().position() + vec3(0, 0, 15);
+    void placeBoss() { placeLauncher(1, 15.f); }
+    // A launcher `distance` ahead of the player: a boss's (three launch points in turn, reach 30) or
+    // an ordinary one (`bossFlag` 0: its first point only, the reach its start sets).
+    void placeLauncher(int bossFlag, float distance) {
+        vec3 at = hull()->transform().position() + vec3(0, 0, distance);
         eng::GameObject* o = world().createObject("BossTurret");
         o->transform().setPosition(at);
         for (int i = 0; i < 3; ++i) {
@@ -99,7 +102,7 @@ struct LevelLauncher : tank_tests::TankLevel {
         line->transform().setParent(&o->transform(), false);
         line->setActive(false);
         boss = o->addComponent<lol123>();
-        boss->Boss = 1;
+        boss->Boss = bossFlag;
         boss->ShootRange = 30.f;
         boss->ShootPeriod = 0.5f;
         boss->shootPoint = points[0];
@@ -136,6 +139,20 @@ TEST_F(LevelLauncher, ABossFiresFromItsLaunchPointsInTurnEverySecondPeriod) {
     EXPECT_EQ(launches(4.2f), (std::vector<int>{0, 1, 2, 0}));
     EXPECT_EQ(boss->cursor.get(), hull());
     EXPECT_FALSE(boss->lineVisual->gameObject().activeSelf());  // hidden by the last launch
+}
+
+TEST_F(LevelLauncher, AnOrdinaryLauncherFiresFromItsShootPointOnlyWithThePlayerInReach) {
+    startLevel({});
+    placeLauncher(0, 30.f);  // past its reach of 25
+    EXPECT_TRUE(launches(3.f).empty());
+    EXPECT_TRUE(boss->ShootProjectile) << "armed, waiting for the player";
+    EXPECT_TRUE(boss->lineVisual->gameObject().activeSelf());
+    boss->transform().setPosition(hull()->transform().position() + vec3(0, 0, 20));
+    for (int f = 0; f < 60 && !boss->obj; ++f) step(1);  // armed already: the next tick fires
+    ASSERT_TRUE(boss->obj);
+    EXPECT_LT(glm::length(boss->obj->transform().position() - points[0]->transform().position()), 0.01f);
+    EXPECT_LT(glm::length(boss->obj->velocity() - boss->vo), 0.2f) << "launched at the arc's velocity";
+    EXPECT_FALSE(boss->lineVisual->gameObject().activeSelf());
 }
 
 TEST_F(LevelLauncher, WhileThePlayerPausesTheLauncherOnlyArmsAndShowsItsAimLine) {
