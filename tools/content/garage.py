@@ -49,9 +49,12 @@ def call(target, component, method, arg=None):
 
 
 def button(name, label, calls, size=(360, 110), pos=(0, 0), color=ORANGE, active=True, font=40,
-           anchor=(0.5, 0.5)):
+           anchor=(0.5, 0.5), interactable=True):
+    fields = {"onClick": calls}
+    if not interactable:
+        fields["interactable"] = False
     return node(name, anchor, size, pos, components=[
-        image("Button", color), {"type": "Button", "fields": {"onClick": calls}}],
+        image("Button", color), {"type": "Button", "fields": fields}],
         children=[node("Label", stretch=True, components=[text(label, font, bold=True)])], active=active)
 
 
@@ -151,15 +154,22 @@ NEXT_X = 190
 BUY_Y = -285
 
 
+SELECTED_ROWS = ("Hull", "Turret", "Color")
+
+
 def tab(name, title, part, view):
     others = [call("%s/Customize/Tabs/%s" % (UI, t), "Image", "setAlpha", 1.0 if t == name else 0.5)
-              for t in ("Hull", "Turret", "Color")]
+              for t in SELECTED_ROWS]
+    # Only the row of the tab in force can be stepped: the buy button charges that part alone, and
+    # a tab switch puts every part the player does not own back to option 1.
+    rows = [call("%s/Customize/%sSelector/%s" % (UI, t, b), "Button", "setInteractable", t == name)
+            for t in SELECTED_ROWS for b in ("Prev", "Next")]
     return button(name, title, [call(UI + "/Customize/Tabs", "CustomizationSelector", "SetSelectedPart", part),
-                                call(UI + "/PricePanel", "BuyTank", "ChangeCamera", view)] + others,
+                                call(UI + "/PricePanel", "BuyTank", "ChangeCamera", view)] + others + rows,
                   size=(165, 90), pos=(TAB_X[name], 0), color=TAB, font=30)
 
 
-def selector(name, title, max_option, active=True):
+def selector(name, title, max_option, active=True, stepping=False):
     path = "%s/Customize/%sSelector" % (UI, name)
     return node(name + "Selector", size=(520, 100), pos=(0, ROW_Y[name]), active=active, components=[
         {"type": "UIIntSelector", "fields": {"selectedOptionNumberLabel": path + "/Value",
@@ -168,9 +178,11 @@ def selector(name, title, max_option, active=True):
                                              "minOptionNumber": 1, "maxOptionNumber": max_option}}],
         children=[
             label("Label", title, (-175, 0), (170, 60), 32, "MiddleLeft", bold=True),
-            button("Prev", "<", [], size=(90, 90), pos=(-30, 0), color=(0.3, 0.34, 0.4, 1), font=48),
+            button("Prev", "<", [], size=(90, 90), pos=(-30, 0), color=(0.3, 0.34, 0.4, 1), font=48,
+                   interactable=stepping),
             label("Value", "1", (80, 0), (110, 70), 48, bold=True),
-            button("Next", ">", [], size=(90, 90), pos=(NEXT_X, 0), color=(0.3, 0.34, 0.4, 1), font=48),
+            button("Next", ">", [], size=(90, 90), pos=(NEXT_X, 0), color=(0.3, 0.34, 0.4, 1), font=48,
+                   interactable=stepping),
         ])
 
 
@@ -183,7 +195,7 @@ customize = node("Customize", (0, 0.5), (560, 660), (CUSTOMIZE_AT[0] + 960, CUST
             "Color": UI + "/Customize/ColorSelector"}}],
         children=[tab("Hull", "HULL", "hull", 0), tab("Turret", "TURRET", "turret", 1),
                   tab("Color", "COLOUR", "color", 2)]),
-    selector("Hull", "HULL", 5),
+    selector("Hull", "HULL", 5, stepping=True),  # the hull tab is in force when the garage opens
     selector("Turret", "TURRET", 5),
     selector("Color", "COLOUR", 4),
     # The tracks colour changes nothing on the tank, so its selector is kept off the screen.

@@ -80,6 +80,21 @@ TEST_F(Shop, ATabSwitchPutsUnownedPartsBackTo1AndShowsZero) {
     EXPECT_FALSE(panel()->VirtualCam[0]->activeSelf());
 }
 
+TEST_F(Shop, OnlyTheRowOfTheTabInForceSteps) {
+    // The buy button charges the tab's part alone, so no other row may show a part to buy with it.
+    enter();
+    const char* rows[] = {"Hull", "Turret", "Color"};
+    for (const char* tabName : rows) {
+        tap(ui(std::string("Customize/Tabs/") + tabName));
+        for (const char* row : rows) {
+            const std::string value = std::string("Customize/") + row + "Selector/Value";
+            const std::string before = label(value);
+            tap(ui(std::string("Customize/") + row + "Selector/Next"));
+            EXPECT_EQ(label(value) != before, std::string(row) == tabName) << "tab " << tabName << ", row " << row;
+        }
+    }
+}
+
 TEST_F(Shop, BuyingWithTooFewCoinsOpensTheCashOfferAndChangesNothing) {
     int price = 0;
     enter([&] { GameConstants::SetContant(keys::Credits, 0); });
@@ -106,7 +121,8 @@ TEST_F(Shop, BuyingWithTooFewCoinsOpensTheCashOfferAndChangesNothing) {
 TEST_F(Shop, BuyingWithJustEnoughSpendsItAllOwnsTheShownTankAndOffersStart) {
     enter();
     press("Customize/HullSelector/Next");
-    press("Customize/ColorSelector/Next");  // colour 2 shown, not bought: the hull tab is in force
+    tap(ui("Customize/ColorSelector/Next"));  // the hull tab is in force: the colour row holds still
+    EXPECT_EQ(label("Customize/ColorSelector/Value"), "1");
     const int price = static_cast<int>(panel()->TotalTankPrice);
     ASSERT_EQ(price, panel()->HullPrices[1]);
     GameConstants::SetContant(keys::Credits, price);
@@ -115,7 +131,8 @@ TEST_F(Shop, BuyingWithJustEnoughSpendsItAllOwnsTheShownTankAndOffersStart) {
     EXPECT_EQ(credits(), 0);
     EXPECT_EQ(flag(keys::TankHull, 2), 1);
     EXPECT_EQ(flag(keys::TankTurret, 1), 1);
-    EXPECT_EQ(flag(keys::TankColor, 2), 1);
+    EXPECT_EQ(flag(keys::TankColor, 1), 1);
+    EXPECT_EQ(flag(keys::TankColor, 2), 0) << "nothing the price did not charge for";
     for (const char* part : {"Price", "HullPrice", "TurretPrice", "ColorPrice"})
         EXPECT_EQ(label(std::string("PricePanel/") + part + "/Value"), "0$") << part;
     EXPECT_TRUE(startOffered());
