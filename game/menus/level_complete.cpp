@@ -57,7 +57,7 @@ void levelcompleteScript::start() {
     if (levelTeller() >= GameConstants::GetContant(keys::LevelLock))
         GameConstants::SetContant(keys::LevelLock, GameConstants::GetContant(keys::LevelLock) + 1);
     if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) gm->gamestate = GameState::ClaimTime;
-    if (UIAnim) UIAnim->play("LevelEndEffect1");
+    ActiveRewardSection();
     ZuvScreensManager* sm = screens();
     if (sm && sm->LevelToLoad == "DailyBonus") {
         analytics::progression(Status::Complete,
@@ -68,6 +68,10 @@ void levelcompleteScript::start() {
     } else {
         analytics::progression(Status::Complete, text::CompleteLevel(levelTeller()));
     }
+}
+
+void levelcompleteScript::ActiveRewardSection() {
+    if (UIAnim) UIAnim->play("LevelEndEffect1");
 }
 
 eng::Routine levelcompleteScript::WinInterstitial() {
@@ -111,6 +115,8 @@ eng::Routine levelcompleteScript::ShowClaim() {
 }
 
 void levelcompleteScript::AfterClaim() {
+    // The player left through a button in the frame the wait ran out: that choice stands.
+    if (world().scenes().loading()) return;
     if (levelTeller() >= max_level) return;
     if (regularLevel()) {
         NextLevelButton();

@@ -69,6 +69,7 @@ public:
 private:
     eng::Routine ShowClaim();
     eng::Routine WinInterstitial();
+    void ActiveRewardSection();  // the screen's reward animation
     // Back to the level map: there is no level after the last one.
     void toLevelSelection();
     bool atLastLevel() const;

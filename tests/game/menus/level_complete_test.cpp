@@ -1,7 +1,9 @@
 // The road from a fresh start through a won level and on, and the level complete screen's rules:
 // progress, one reward per win (plain or doubled), the automatic next level, the daily challenge and
 // the last level.
+#include "engine/input/touch_input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "game/menus/level_complete.h"
 #include "game/menus/level_selection.h"
 #include "tests/game/menus/menus_fixture.h"
@@ -141,6 +143,54 @@ TEST_F(LevelCompleteTest, TheButtonsLeaveForTheMenuAndForTheGarageOfTheNextLevel
     step(1);
     EXPECT_NE(screen("MainMenu"), nullptr);
     EXPECT_EQ(sm().LevelTeller, 4);
+}
+
+TEST_F(LevelCompleteTest, AButtonReleasedInTheFrameTheClaimWaitEndsIsTheOneThatCounts) {
+    // The wait's end and the finger's release fall in one frame: the button is handled first.
+    auto collect = [&] {
+        bootIntoLevel(4);
+        winLevel();
+        press("LevelComplete", "Panel/RewardSection/Collect");
+    };
+    collect();
+    int frames = 0;  // steps up to and with the one in which the wait sends the player on
+    while (!world().scenes().loading() && frames < 400) {
+        step(1);
+        ++frames;
+    }
+    ASSERT_TRUE(world().scenes().loading());
+    struct Case {
+        const char* button;
+        const char* scene;
+        int levelTeller;
+    };
+    for (const Case& c : {Case{"Next", "RealGamePlay", 5}, Case{"Garage", "TankSelection", 5}, Case{"Menu", "Menu", 4}}) {
+        collect();
+        step(frames - 2);
+        auto* in = world().system<eng::TouchInput>();
+        in->touchDown(7, eng::rectOf(*part("LevelComplete", std::string("Panel/WhatsNext/") + c.button)).center());
+        step(1);
+        ASSERT_FALSE(world().scenes().loading()) << c.button;
+        in->touchUp(7);
+        step(1);  // the release, then the wait's end
+        ASSERT_TRUE(runUntilScene(c.scene)) << c.button;
+        EXPECT_EQ(sm().LevelTeller, c.levelTeller) << c.button;
+        EXPECT_LE(progressions("On Next Level Button Click From Level 4"), 1) << c.button;
+    }
+}
+
+TEST_F(LevelCompleteTest, TheWinInterstitialComesFourTenthsOfASecondAfterTheScreenWhenSwitchedOn) {
+    for (bool on : {true, false}) {
+        bootIntoLevel(4);
+        ASSERT_NE(VornaPkg::GoogleAdMobController::Instance.get(), nullptr);
+        VornaPkg::GoogleAdMobController::Instance->WinInter = on;
+        winLevel();  // the screen's first frame has run
+        const int before = interstitials();
+        seconds(0.3f);
+        EXPECT_EQ(interstitials(), before) << on;
+        seconds(0.2f);
+        EXPECT_EQ(interstitials(), before + (on ? 1 : 0)) << on;
+    }
 }
 
 TEST_F(LevelCompleteTest, ADailyChallengeWinPaysAtOnceAndOffersOnlyTheWayBack) {
