@@ -259,8 +259,9 @@ def step(i):
     (x, y), say = STEPS[i]
     box_y = 330 if i < 4 else -330
     return node("Step%d" % i, stretch=True, active=False, children=[
-        node("Box", size=(780, 130), pos=(0, box_y), components=[image("Panel", (0.1, 0.12, 0.18, 0.95), raycast=False)],
-             children=[node("Text", stretch=True, components=[text(say, 44, bold=True)])]),
+        # Between the two side panels, opaque over the dimmed title.
+        node("Box", size=(680, 130), pos=(0, box_y), components=[image("Panel", (0.1, 0.12, 0.18, 1.0), raycast=False)],
+             children=[node("Text", stretch=True, components=[text(say, 42, bold=True)])]),
         node("Hand", size=(130, 130), pos=(x + 60, y - 80), components=[image("Hand", (1, 1, 1, 0.95), raycast=False)]),
     ])
 

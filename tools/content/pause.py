@@ -117,15 +117,15 @@ def hand(name, pos, anchor=(0.5, 0.5)):
 
 tut_panels = [
     hint_box("Panel0", "WELCOME, COMMANDER!\nTap anywhere to start your training"),
-    hint_box("Panel1", "TAP THE ARENA TO FIRE\nYour turret turns and shoots where you tap"),
-    hint_box("Panel2", "TAP NEAR AN ENEMY TO HIT IT\nShells fly straight to the point you touch"),
+    hint_box("Panel1", "TAP THE ARENA TO FIRE\nYour turret shoots where you tap"),
+    hint_box("Panel2", "TAP NEAR AN ENEMY TO HIT IT\nShells fly straight to the point"),
     hint_box("Panel3", "EVERY SHOT COSTS A SHELL\nWatch the Bullets counter at the top"),
     hint_box("Panel4", "DRAG THE STICK TO DRIVE\nDestroy every enemy to win the level",
              children=[hand("StickHand", (-560, -640))]),
 ]
 controls_info = node("ControlsInfo", (0.5, 0.5), (1100, 260), (0, -60), components=[image("Panel", PANEL)], children=[
     node("Text", stretch=True, components=[text(
-        "Left stick: drive    Tap the arena: fire\nThe SP gauge fills in 25 seconds: your next shot is then special", 36)])])
+        "Left stick: drive    Tap the arena: fire\nWhen the SP gauge is full, your next shot is special", 36)])])
 fade = node("Fade", stretch=True, active=False, components=[
     image(None, (0, 0, 0, 0.6)),
     {"type": "PointerEvents", "fields": {"onPointerDown": [call("GameplayTutHandler", "OverlayPressed")],

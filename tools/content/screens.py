@@ -247,16 +247,16 @@ menu_children = [
     button("Play", "PLAY", [call("MainMenu", "PressPlayButton")], (0, 0.5), (540, 150), (380, 110), color=GREEN,
            font=64),
     button("Shop", "COIN SHOP", [call("MainMenu", "Shop")], (0, 0.5), (540, 110), (380, -40), color=ORANGE),
-    button("Settings", "SETTINGS", [call("MainMenu", "PressSettingsButton")], (0, 0.5), (260, 100), (250, -175),
+    button("Settings", "SETTINGS", [call("MainMenu", "PressSettingsButton")], (0, 0.5), (250, 100), (245, -175),
            color=BLUE, font=34),
-    button("Info", "INFO", [call("MainMenu", "CallInfo")], (0, 0.5), (260, 100), (510, -175), color=BLUE, font=34),
-    button("Member", "MEMBER", [call("MainMenu", "OpenMemberDialog")], (0, 0.5), (260, 100), (250, -295),
+    button("Info", "INFO", [call("MainMenu", "CallInfo")], (0, 0.5), (250, 100), (515, -175), color=BLUE, font=34),
+    button("Member", "MEMBER", [call("MainMenu", "OpenMemberDialog")], (0, 0.5), (250, 100), (245, -295),
            color=BLUE, font=34),
-    button("Exit", "EXIT", [call("MainMenu", "OnExitButtonClick")], (0, 0.5), (260, 100), (510, -295), color=RED,
+    button("Exit", "EXIT", [call("MainMenu", "OnExitButtonClick")], (0, 0.5), (250, 100), (515, -295), color=RED,
            font=34),
     icon_button("Quit", "Close", [call("MainMenu", "Quit")], (0, 1), (80, -70), (90, 90)),
-    icon_button("CoinButton", "CoinIcon", [call("MainMenu", "buttoncoin")], (1, 1), (-560, -72), (90, 90)),
-    label("CoinHint", "+10", (1, 1), (120, 50), (-470, -72), 34, GOLD, bold=True),
+    icon_button("CoinButton", "CoinIcon", [call("MainMenu", "buttoncoin")], (1, 1), (-720, -72), (90, 90)),
+    label("CoinHint", "+10", (1, 1), (120, 50), (-630, -72), 34, GOLD, bold=True),
     node("DailyRewardOrigin", (1, 0), (10, 10), (-300, 300)),
     node("Crack", (0.66, 0.55), (560, 560), active=False, components=[
         {"type": "Animator", "fields": {"states": [{"name": "Crack", "clip": "CrackFade"}], "defaultState": "Crack"}}],
@@ -414,7 +414,7 @@ write("templates/screens/LevelComplete.json", screen([
             button("Collect", "COLLECT", [call("levelcompleteScript", "GetSimpleReward")], pos=(-230, 0),
                    size=(420, 130), color=ORANGE, font=48),
             button("CollectDoubled", "x2 WATCH VIDEO", [call("levelcompleteScript", "DoubleRewardCall")],
-                   pos=(230, 0), size=(420, 130), color=GREEN, font=42)]),
+                   pos=(230, 0), size=(420, 130), color=GREEN, font=38)]),
         node("WhatsNext", (0.5, 0), (1000, 110), (0, 90), children=[
             button("Menu", "MENU", [call("levelcompleteScript", "MenuSelect")], pos=(-330, 0), size=(280, 100),
                    color=GREY, font=36),
@@ -450,8 +450,9 @@ write("templates/persistent/CoinsCollectFx.json", {
 write("templates/screens/TopBar.json", screen([
     node("Stats", (0.5, 1), (1920, 100), (0, -22), pivot=(0.5, 1),
          components=[image(None, (0, 0, 0, 0.25), raycast=False)],
-         children=[node("HeadCoins", (1, 0.5), (70, 70), (-330, 0), components=[image("Coin", raycast=False)]),
-                   node("Credits", (1, 0.5), (260, 70), (-160, 0), components=[text("0$", 44, bold=True, align="MiddleLeft")])]),
+         # Clear of the level's pause button in the top right corner, room for six digits.
+         children=[node("HeadCoins", (1, 0.5), (70, 70), (-470, 0), components=[image("Coin", raycast=False)]),
+                   node("Credits", (1, 0.5), (260, 70), (-300, 0), components=[text("0$", 44, bold=True, align="MiddleLeft")])]),
 ], components=[{"type": "TopBarScript", "fields": {"CreditsText": "Stats/Credits", "HeadCoins": "Stats/HeadCoins",
                                                    "Stats": "Stats"}}], order=90))
 print("screens written")
