@@ -82,7 +82,7 @@ const std::vector<std::pair<std::string, Sdf>>& recipes() {
              return unite(speaker(p), unite(segment(p, {0.2f, -0.35f}, {0.8f, 0.35f}, 0.08f), segment(p, {0.2f, 0.35f}, {0.8f, -0.35f}, 0.08f)));
          }},
         {"music_on", [](vec2 p) { return note(p); }},
-        {"music_off", [](vec2 p) { return unite(cut(note(p), segment(p, {-0.8f, -0.8f}, {0.8f, 0.8f}, 0.2f)), slash(p)); }},
+        {"music_off", [](vec2 p) { return unite(cut(note(p), segment(p, {-0.8f, -0.8f}, {0.8f, 0.8f}, 0.14f)), slash(p)); }},
         {"shell", [](vec2 p) {
              return unite(box(p, {0, -0.25f}, {0.3f, 0.55f}, 0.04f), polygon(p, {{-0.3f, 0.3f}, {0.3f, 0.3f}, {0.f, 0.95f}}));
          }},

@@ -38,6 +38,7 @@ void LevelSelection::LoadAllLevels() {
         eng::Image* picture = button ? button->getComponent<eng::Image>() : nullptr;
         if (button)
             if (auto* b = button->getComponent<eng::Button>()) b->interactable = true;
+        if (lock) lock->setActive(false);  // the padlock shows on closed levels only
         if (picture) picture->sprite = PlayedLevelsImage;
         if (level != L && LevelNumbertexts[j])
             if (eng::GameObject* mark = LevelNumbertexts[j]->gameObject().child(0)) mark->setActive(true);

@@ -288,7 +288,9 @@ for z in range(3):
                                 node("Number", stretch=True, components=[text(str(j + 1), 72, bold=True)], children=[
                                     node("Done", (1, 1), (64, 64), (-30, -30), active=False,
                                          components=[image("Star", raycast=False)])]),
-                                node("Lock", (0.5, 0), (10, 10), (0, 20))]))
+                                # Where a played level's star goes: a closed level has none.
+                                node("Lock", (1, 1), (52, 52), (-32, -32),
+                                     components=[image("Lock", raycast=False)])]))
     zones.append(f"Map/Content/Zone{z + 1}")
     zone_nodes.append(node(f"Zone{z + 1}", (0, 0.5), (ZONE_W - 40, ZONE_H), (ZONE_W * z + ZONE_W / 2, 0),
                            components=[image("ZoneMap1", raycast=False)],
@@ -382,8 +384,9 @@ def pack(name, coins, price, color):
                           label("Price", price, (0.5, 0), (280, 70), (0, 60), 36, bold=True)])
 
 
-packs = [("Pack0", 100, "WATCH VIDEO", (0.2, 0.45, 0.28, 1)), ("Pack1", 100, "BUY", (0.18, 0.22, 0.32, 1)),
-         ("Pack2", 500, "BUY", (0.18, 0.22, 0.32, 1)), ("Pack3", 1000, "BUY", (0.3, 0.2, 0.36, 1))]
+# Every pack credits its coins at once (no video, no payment), so no card promises either.
+packs = [("Pack0", 100, "GET", (0.2, 0.45, 0.28, 1)), ("Pack1", 100, "GET", (0.18, 0.22, 0.32, 1)),
+         ("Pack2", 500, "GET", (0.18, 0.22, 0.32, 1)), ("Pack3", 1000, "GET", (0.3, 0.2, 0.36, 1))]
 pack_nodes = []
 for i, (n, c, p, col) in enumerate(packs):
     card = pack(n, c, p, col)

@@ -39,6 +39,8 @@ TEST_F(LevelSelectionTest, OpenLevelsCompletedMarksAndTheZoneFollowTheSavedProgr
         ASSERT_EQ(ls()->LevelNumbertexts.size(), 30u);
         for (int j = 0; j < 30; ++j) {
             EXPECT_EQ(isOpen(j), j <= c.levelLock) << "LEVEL_LOCK " << c.levelLock << " level " << j;
+            EXPECT_EQ(ls()->LockButtons[static_cast<std::size_t>(j)]->activeSelf(), j > c.levelLock)
+                << "the padlock, LEVEL_LOCK " << c.levelLock << " level " << j;
             EXPECT_EQ(marked(j), j < c.levelLock) << "LEVEL_LOCK " << c.levelLock << " level " << j;
             std::string expected = j == c.levelLock ? "LevelCurrent" : j < c.levelLock ? "LevelPlayed" : "LevelLocked";
             EXPECT_EQ(picture(j), expected) << "LEVEL_LOCK " << c.levelLock << " level " << j;
