@@ -58,9 +58,16 @@ std::optional<vec3> TankWeaponController::aimPoint(int touchIndex) {
     return hit->point;
 }
 
+bool TankWeaponController::frozen() const {
+    // Only the pause screen and the challenge dialog stop time; a shot must not start it again
+    // behind them (a held aim stick released, or the fire key, under the pause screen).
+    return world().time().timeScale() == 0.f;
+}
+
 bool TankWeaponController::fireAtTouch(int touchIndex, bool clickEffect) {
     ZuvTankGameManager* gm = manager();
     gm->ShootNow = false;
+    if (frozen()) return false;
     StopShoot = true;
     world().time().setTimeScale(1.f);
     std::optional<vec3> point = aimPoint(touchIndex);
@@ -88,6 +95,7 @@ void TankWeaponController::startShot() {
 }
 
 void TankWeaponController::DoTheShoot() {
+    if (frozen()) return;
     StopShoot = true;
     world().time().setTimeScale(1.f);
     startShot();

@@ -58,6 +58,7 @@ private:
     eng::Routine shot(bool special);
     // The touch-shoot request of one finger: true when something was aimed at and a shot started.
     bool fireAtTouch(int touchIndex, bool clickEffect);
+    bool frozen() const;
     std::optional<eng::vec3> aimPoint(int touchIndex);
     void startShot();
 };

@@ -129,7 +129,9 @@ TEST_F(TankLevel, AHoldWhoseKnobNeverLeavesScaleOneFiresNothing) {
     EXPECT_FALSE(weapon()->StopShoot);
 }
 
-TEST_F(TankLevel, AtTimeScaleZeroTheTankStandsStillButAReleaseStillFires) {
+TEST_F(TankLevel, AtTimeScaleZeroTheTankStandsStillAndNoShotStartsTimeAgain) {
+    // Time stops only under the pause screen and the challenge dialog: a held aim stick released
+    // there, or the fire key, must not start the game behind them.
     startLevel({});
     gm()->IsSpecialAttackAvailable = false;
     vec3 start = hull()->transform().position();
@@ -144,8 +146,17 @@ TEST_F(TankLevel, AtTimeScaleZeroTheTankStandsStillButAReleaseStillFires) {
     int before = bullets();
     input().setStick(eng::TouchInput::kAimStick, {0.f, 0.f}, false);
     step(1);
-    EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
-    EXPECT_TRUE(weapon()->StopShoot);
+    input().pressKey(eng::KeyCode::Space);
+    step(1);
+    input().releaseKey(eng::KeyCode::Space);
+    step(10);
+    EXPECT_FLOAT_EQ(world().time().timeScale(), 0.f);
+    EXPECT_FALSE(weapon()->StopShoot);
+    EXPECT_EQ(bullets(), before);
+    world().time().setTimeScale(1.f);  // resumed: the fire key fires again
+    input().pressKey(eng::KeyCode::Space);
+    step(1);
+    input().releaseKey(eng::KeyCode::Space);
     step(10);
     EXPECT_EQ(bullets(), before - 1);
 }
