@@ -258,7 +258,8 @@ def templates():
     write("templates/enemies/EnemyShell.json", enemy_shell("EnemyShell", 14, 4))
     write("templates/enemies/EnemyShellShort.json", enemy_shell("EnemyShellShort", 12, 2.5))
     write("templates/enemies/EnemyLobShell.json", lob_shell())
-    write("templates/pickups/PowerUpRandom.json", power_up(["Health", "Shield", "Damage"]))
+    # The draw never picks a list's last entry: the fourth is there so that all three kinds drop.
+    write("templates/pickups/PowerUpRandom.json", power_up(["Health", "Shield", "Damage", "Health"]))
     write("templates/pickups/PowerUpHealth.json", power_up(["Health"]))
     write("templates/pickups/PowerUpShield.json", power_up(["Shield"]))
     write("templates/pickups/PowerUpDamage.json", power_up(["Damage"]))

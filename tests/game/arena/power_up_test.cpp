@@ -22,17 +22,21 @@ struct PowerUps : ArenaFixture {
     }
 };
 
-TEST_F(PowerUps, TheThreeNameListOnlyEverDrawsHealthOrShield) {
+TEST_F(PowerUps, ADropDrawsEveryKindButNeverTheListsLastEntry) {
     startLevel();
     quiet();
     auto* p = spawn("PowerUpRandom", field())->getComponent<PowerUp>();
-    ASSERT_EQ(p->powerUps, (std::vector<std::string>{"Health", "Shield", "Damage"}));
-    std::set<std::string> drawn;
-    for (int i = 0; i < 300; ++i) {
-        p->callRan();
-        drawn.insert(p->powerUpRandom);
-    }
-    EXPECT_EQ(drawn, (std::set<std::string>{"Health", "Shield"}));
+    auto draws = [&] {
+        std::set<std::string> drawn;
+        for (int i = 0; i < 300; ++i) {
+            p->callRan();
+            drawn.insert(p->powerUpRandom);
+        }
+        return drawn;
+    };
+    EXPECT_EQ(draws(), (std::set<std::string>{"Health", "Shield", "Damage"})) << "what enemies drop";
+    p->powerUps = {"Health", "Shield", "Damage"};
+    EXPECT_EQ(draws(), (std::set<std::string>{"Health", "Shield"}));
 }
 
 TEST_F(PowerUps, AHealthPickUpHealsByPointThreeUpToFull) {
