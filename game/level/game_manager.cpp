@@ -12,6 +12,7 @@
 #include "game/level/level_stats.h"
 #include "game/menus/level_fail.h"
 #include "game/services/ads/my_pkg_manager.h"
+#include "game/services/analytics/analytics_catalogue.h"
 #include "game/services/analytics/analytics_events.h"
 #include "game/tank/weapon_controller.h"
 
@@ -30,8 +31,8 @@ void hideHud(const eng::Ref<HUDClass>& hud, bool hidden) {
 
 void sendEpisode(const char* key, int level) {
     // The name is "Episode" followed by the stored "Episode0", which nothing writes: always "Episode0".
-    std::string name = "Episode" + std::to_string(GameConstants::GetContant("Episode0"));
-    analytics::custom(name, {{key, "Level " + std::to_string(level + 1)}});
+    analytics::custom(analytics::text::EpisodeName(GameConstants::GetContant(keys::Episode0)),
+                      {{key, analytics::text::EpisodeLevel(level)}});
 }
 
 VornaPkg::MyPkgManager* ads() { return VornaPkg::MyPkgManager::Instance.get(); }
