@@ -9,6 +9,8 @@
 #include "game/arena/health.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_constants.h"
+#include "game/core/screens_manager.h"
+#include "game/level/game_manager.h"
 
 using eng::GameObject;
 using eng::vec3;
@@ -88,10 +90,19 @@ bool touchesLava(const GameObject& tank) {
     return false;
 }
 
+namespace {
+// Like enemy shells, lava hurts only while the level is being played: not once it is won.
+bool levelInPlay() {
+    const ZuvTankGameManager* m = ZuvTankGameManager::Instance.get();
+    const ZuvScreensManager* sm = screens();
+    return (!m || m->gamestate == GameState::Playing) && !(sm && sm->IsLevelComplete);
+}
+}  // namespace
+
 eng::Routine LavaDamage::ApplyDamage(eng::Ref<PlayerHeathController> health, eng::Ref<GameObject> tank) {
     const float interval = std::max(lavaDamageInBetweenTime, 0.02f);
     while (health && tank && health->health() > 0.f) {
-        if (!GameConstants::NoDamage) health->DecreaseHealth(kDamage);
+        if (!GameConstants::NoDamage && levelInPlay()) health->DecreaseHealth(kDamage);
         co_await eng::seconds(interval);
         if (!tank || !touchesLava(*tank)) co_return;  // left the lava: the stay is over
     }

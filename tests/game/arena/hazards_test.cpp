@@ -123,4 +123,21 @@ TEST_F(Lava, StayingOnLavaFailsTheLevel) {
     EXPECT_NE(liveFailScreen(), nullptr);
 }
 
+TEST_F(Lava, BurnsNoMoreOnceTheLevelIsWon) {
+    // The result screen comes up over the arena: a tank left on a pool must not die behind it.
+    start();
+    driveOnto(pool()->transform().position());
+    seconds(1.5f);
+    while (stats()->Alive > 0) stats()->EnemyDown1();
+    for (int i = 0; i < 300 && !screens()->IsLevelComplete; ++i) step(1);  // the win's two seconds
+    ASSERT_TRUE(screens()->IsLevelComplete);
+    const float atTheWin = bar();
+    ASSERT_LT(atTheWin, 1.f);
+    seconds(12.f);
+    EXPECT_FLOAT_EQ(bar(), atTheWin);
+    EXPECT_FALSE(health()->DieLock);
+    EXPECT_TRUE(screens()->IsLevelComplete);
+    EXPECT_FALSE(screens()->IsLevelFail);
+}
+
 }  // namespace
