@@ -239,7 +239,10 @@ def hazards():
         renderer("Cylinder", [1.4, 2.0, 1.4], "BarrelRed", center=[0, 1.0, 0]),
         {"type": "BoxCollider", "fields": {"size": [1.4, 2.0, 1.4], "center": [0, 1.0, 0]}},
         {"type": "ExplodingBarrel", "fields": {"DamagingSphere": "@BarrelBlast", "mask": ["Player", "Enemy"]}}]})
+    # A moving (kinematic) body: two bodies that never move never meet, and turrets, mortars and the
+    # boss never move.
     write("templates/hazards/BarrelBlast.json", {"tag": "Barrel", "layer": "Hazard", "components": [
+        {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": 4.0}},
         {"type": "DestroyObject"}]})
     write("templates/hazards/BreakableWall.json", {"layer": "Obstacle", "components": [

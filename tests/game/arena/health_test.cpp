@@ -69,6 +69,20 @@ TEST_F(Health, EveryEnemyShowsWhatIsLeftOfItsHealthOnABarOverIt) {
     }
 }
 
+TEST_F(Health, ABarrelBlastTakesHalfOffEveryKindOfEnemyMovingOrNot) {
+    for (const char* kind : {"EnemyTank", "EnemyTwinTank", "EnemyRammer", "TripleTurret", "Mortar", "BossTurret"}) {
+        startLevel();
+        quiet();
+        eng::GameObject* e = spawn(kind, field());
+        step(1);
+        auto* h = e->getComponent<DecreaseHealth>();
+        const float full = h->currentHealth;
+        spawn("BarrelBlast", e->transform().position() + eng::vec3(2.f, 0.f, 0.f));
+        step(3);
+        EXPECT_NEAR(h->currentHealth, full - 0.5f, 1e-5f) << kind;
+    }
+}
+
 TEST_F(Health, OnlyABossLevelEnemyKeepsItsTemplateMaxHealth) {
     struct Case {
         int bosslevel;
