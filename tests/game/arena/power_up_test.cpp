@@ -2,6 +2,7 @@
 // outlive their pick-up and overlap.
 #include <set>
 
+#include "engine/graphics/mesh_renderer.h"
 #include "game/arena/power_up.h"
 #include "game/tank/weapon_controller.h"
 #include "tests/game/arena/arena_fixture.h"
@@ -37,6 +38,22 @@ TEST_F(PowerUps, ADropDrawsEveryKindButNeverTheListsLastEntry) {
     EXPECT_EQ(draws(), (std::set<std::string>{"Health", "Shield", "Damage"})) << "what enemies drop";
     p->powerUps = {"Health", "Shield", "Damage"};
     EXPECT_EQ(draws(), (std::set<std::string>{"Health", "Shield"}));
+}
+
+TEST_F(PowerUps, EachKindWearsItsOwnMaterialAndAnUnknownOneRemovesThePickUp) {
+    startLevel();
+    quiet();
+    auto* p = spawn("PowerUpRandom", field())->getComponent<PowerUp>();
+    ASSERT_EQ(p->mats.size(), 3u);
+    const char* kinds[] = {"Health", "Shield", "Damage"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        p->setMat(kinds[i]);
+        EXPECT_EQ(&p->getComponent<eng::MeshRenderer>()->material(), p->mats[i].ptr) << kinds[i];
+    }
+    eng::Ref<eng::GameObject> pickUp(&p->gameObject());
+    p->setMat("Speed");
+    step(1);
+    EXPECT_FALSE(pickUp);
 }
 
 TEST_F(PowerUps, AHealthPickUpHealsByPointThreeUpToFull) {
