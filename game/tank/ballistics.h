@@ -63,6 +63,9 @@ public:
     }
     void start() override;
     void update() override;
+    // The touch delay's routine stops with a hidden tank: a death within it must not leave the
+    // turret waiting for good.
+    void onDisable() override { delaytime = false; }
 
 private:
     void tryTouch(int touchIndex);

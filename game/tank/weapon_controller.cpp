@@ -88,11 +88,22 @@ void TankWeaponController::startShot() {
     ZuvTankGameManager* gm = manager();
     if (gm && gm->IsSpecialAttackAvailable) {
         gm->IsSpecialAttackAvailable = false;
+        specialPending_ = true;
         startRoutine(SpecialShoot());
     } else {
         startRoutine(Shoot());
     }
 }
+
+// A special shot that never left (a lost level, or the tank hidden by its death before the shells
+// went) gives its charge back: nothing else would ever charge it again.
+void TankWeaponController::returnSpecialCharge() {
+    if (!specialPending_) return;
+    specialPending_ = false;
+    if (ZuvTankGameManager* gm = manager()) gm->IsSpecialAttackAvailable = true;
+}
+
+void TankWeaponController::onDisable() { returnSpecialCharge(); }
 
 void TankWeaponController::DoTheShoot() {
     if (frozen()) return;
@@ -109,7 +120,10 @@ Routine TankWeaponController::shot(bool special) {
         ZuvTankGameManager* gm = manager();
         ZuvScreensManager* sm = screens();
         // A lost level: the weapon stays busy until a revive or a refill clears it.
-        if ((gm && gm->IsOutOfBullets) || (sm && sm->IsLevelFail)) co_return;
+        if ((gm && gm->IsOutOfBullets) || (sm && sm->IsLevelFail)) {
+            if (special) returnSpecialCharge();
+            co_return;
+        }
     }
     co_await eng::seconds(0.06f);
     eng::log::info("Shoot");
@@ -121,6 +135,7 @@ Routine TankWeaponController::shot(bool special) {
         for (const auto& aura : gm->AllTempEnemyParticles)
             if (aura)
                 if (auto* ps = aura->getComponent<eng::ParticleSystem>()) ps->stop();
+        specialPending_ = false;
         gm->SetSpecialAttackTimer();
     }
     const eng::Ref<GameObject>& shell = special ? SpecilBulletPrefab : ProjectilePrefab;

@@ -48,6 +48,7 @@ public:
 
     void start() override;
     void update() override;
+    void onDisable() override;
 
     // Fires now, busy or not: the release of the aim stick never waits for the weapon.
     void DoTheShoot();
@@ -59,6 +60,8 @@ private:
     // The touch-shoot request of one finger: true when something was aimed at and a shot started.
     bool fireAtTouch(int touchIndex, bool clickEffect);
     bool frozen() const;
+    void returnSpecialCharge();
+    bool specialPending_ = false;  // a special shot was asked for and has not yet left
     std::optional<eng::vec3> aimPoint(int touchIndex);
     void startShot();
 };

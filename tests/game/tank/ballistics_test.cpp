@@ -185,3 +185,18 @@ TEST_F(LevelLauncher, TheLobbingTurretLandsItsShellOnTheTouchedPointAndIgnoresAT
     EXPECT_TRUE(landed) << "no explosion where the arena was touched";
     EXPECT_EQ(count("LobShellT4(Clone)"), 0);
 }
+
+TEST_F(LevelLauncher, ADeathWithinTheTouchDelayDoesNotLeaveTheLobbingTurretWaiting) {
+    startLevel({.controlType = 0, .turret = 4});
+    gm()->IsSpecialAttackAvailable = false;
+    tap(pixelOf(groundAhead(12.f, 4.f)));
+    hull()->setActive(false);  // the tank dies within the 0.1 s after the touch
+    step(30);
+    gm()->Revive();
+    seconds(1.f);
+    const int before = count("LobShellT4(Clone)");
+    tap(pixelOf(groundAhead(10.f, -3.f)));
+    seconds(0.2f);
+    EXPECT_EQ(count("LobShellT4(Clone)"), before + 1);
+}
+

@@ -245,3 +245,21 @@ TEST_F(Weapon, NoHullAndTurretPairHitsItselfAtAnyHeading) {
             EXPECT_FLOAT_EQ(health->health(), 1.f) << "hull " << hullModel << ", turret " << turretModel;
         }
 }
+
+TEST_F(Weapon, ASpecialShotCutShortByTheTanksDeathGivesItsChargeBack) {
+    // Nothing else would ever charge it again: the gauge would stay full and every shot plain.
+    startLevel({.turret = 1});
+    ASSERT_TRUE(gm()->IsSpecialAttackAvailable);
+    fireKey();
+    EXPECT_FALSE(gm()->IsSpecialAttackAvailable);
+    hull()->setActive(false);  // the tank dies within the shot's wait
+    step(10);
+    gm()->Revive();
+    step(2);
+    EXPECT_TRUE(gm()->IsSpecialAttackAvailable);
+    seconds(0.5f);
+    fireKey();
+    step(5);
+    EXPECT_EQ(shells("SpecialBulletForT1(Clone)").size(), 1u);
+}
+
