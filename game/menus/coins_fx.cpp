@@ -83,7 +83,7 @@ void CoinsCollectFx::showGems() {
 
 void CoinsCollectFx::addmoregems(GameObject* temporigin, GameObject* tempdes, int num) {
     const int before = GameConstants::GetContant(keys::Credits);
-    GameConstants::SetContant(keys::Credits, before + num);
+    GameConstants::ChangeConstant(keys::Credits, num);  // saturates: a balance near the limit stays whole
     amount = num;
     // A credit that starts while another one still counts carries on from what the counter shows,
     // so the counter never jumps back; each routine counts only its own coins.

@@ -107,6 +107,7 @@ void DailyReward::disableButton() {
     if (timerButton) timerButton->interactable = false;
     showLabel("NOT READY");
     setParentActive(timer.get(), true);
+    setParentActive(_progress.get(), true);  // the reward's bar sits beside its display, not in it
 }
 
 eng::Routine DailyReward::CheckTime() {

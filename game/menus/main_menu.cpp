@@ -107,7 +107,9 @@ void MainMenu::PressDailyTaskButton() {
     analytics::progression(Status::Start, text::OnDailyTaskButtonClick);
     playSound("ButtonClick");
     createScreen(&ZuvScreensManager::Loading);
-    if (GameConstants::GetContant(keys::BonusLevels) == MaxChallanges) GameConstants::SetContant(keys::BonusLevels, 0);
+    // Past the last challenge the cycle starts over; so does a damaged or tampered count.
+    const int bonus = GameConstants::GetContant(keys::BonusLevels);
+    if (bonus >= MaxChallanges || bonus < 0) GameConstants::SetContant(keys::BonusLevels, 0);
     if (ZuvScreensManager* sm = screens()) {
         sm->BonusLevelTeller = GameConstants::GetContant(keys::BonusLevels);
         sm->LevelToLoad = "DailyBonus";

@@ -113,6 +113,8 @@ TEST_F(Daily, AClaimedRewardCountsDownFromItsClaimAndLeavesTheChallengeAlone) {
     EXPECT_EQ(store().getInt(keys::Date2), 3142024);
     EXPECT_FALSE(pressable(kReward)) << "one claim, then the countdown";
     EXPECT_EQ(label(kReward), "NOT READY");
+    EXPECT_TRUE(displayShown(kReward));
+    EXPECT_TRUE(button(kReward)->_progress->transform().parent()->gameObject().activeSelf()) << "and its bar";
     EXPECT_EQ(button(kReward)->_remainingTime, std::chrono::hours(2));
     EXPECT_TRUE(pressable(kChallenge));
     EXPECT_EQ(store().getString(keys::Timer), "");

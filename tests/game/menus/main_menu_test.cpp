@@ -30,7 +30,8 @@ TEST_F(MainMenuTest, TheDailyTaskButtonRunsTheChallengesInACycleOfTwo) {
     struct Case {
         int stored, stays;
     };
-    for (const Case c : {Case{2, 0}, Case{1, 1}, Case{0, 0}}) {
+    // A damaged or tampered count (3, -1) starts the cycle over as well.
+    for (const Case c : {Case{2, 0}, Case{1, 1}, Case{0, 0}, Case{3, 0}, Case{-1, 0}}) {
         bootToMenu([&] { store().setInt(keys::BonusLevels, c.stored); });
         press("MainMenu", "DailyButtons/ChallengeFrame/DailyChallange");
         EXPECT_EQ(GameConstants::GetContant(keys::BonusLevels), c.stays) << c.stored;
@@ -88,6 +89,10 @@ TEST_F(MainMenuTest, TheCoinButtonCreditsExactlyTenPerPress) {
     seconds(3.f);
     EXPECT_EQ(credits(), before + 30);
     EXPECT_EQ(counter(), std::to_string(before + 30) + "$");
+    // A balance near the limit (a tampered save) stays whole instead of wrapping negative.
+    GameConstants::SetContant(keys::Credits, INT32_MAX - 3);
+    press("MainMenu", "CoinButton");
+    EXPECT_EQ(credits(), INT32_MAX);
 }
 
 TEST_F(MainMenuTest, ShopAndDialogsOpenOverTheMenuAndCloseBackToIt) {
