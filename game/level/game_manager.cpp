@@ -195,7 +195,9 @@ Routine ZuvTankGameManager::Countdown() {
 
 void ZuvTankGameManager::LevelComplete() {
     ZuvScreensManager* sm = screens();
-    if (!sm || sm->IsLevelFail) return;
+    // Two win waits can both end (the last kill's, and the one a revive or refill starts): the
+    // level is won once, with one screen and one reward.
+    if (!sm || sm->IsLevelFail || sm->IsLevelComplete) return;
     if (sm->LevelToLoad == "RealGamePlay") {
         sm->IsLevelComplete = true;
         if (LevelStats* stats = levelStats()) EarnedThisRound = stats->LevelReward;

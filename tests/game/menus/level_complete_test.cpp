@@ -193,6 +193,21 @@ TEST_F(LevelCompleteTest, TheWinInterstitialComesFourTenthsOfASecondAfterTheScre
     }
 }
 
+TEST_F(LevelCompleteTest, AReviveDuringTheLastKillsWinWaitWinsTheLevelOnce) {
+    // The last enemy falls just before the fail screen; a revive then starts a second win wait
+    // while the first is still running.
+    bootIntoLevel(3);
+    gm()->LevelFailed();
+    seconds(1.5f);
+    while (stats()->Alive > 0) stats()->EnemyDown1();
+    seconds(0.6f);
+    ASSERT_TRUE(sm().IsLevelFail);
+    gm()->Revive();
+    seconds(5.f);
+    EXPECT_EQ(screenCount("LevelComplete"), 1);
+    EXPECT_EQ(progressions("Complete Level 3"), 1);
+}
+
 TEST_F(LevelCompleteTest, ADailyChallengeWinPaysAtOnceAndOffersOnlyTheWayBack) {
     bootIntoLevel(1, "DailyBonus", [&] { store().setInt(keys::BonusLevels, 1); });
     press("DialogScreen", "Challenge/Start");
