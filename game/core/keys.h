@@ -29,6 +29,8 @@ inline constexpr std::string_view Timer = "_timer";                         // s
 inline constexpr std::string_view Timer2 = "_timer2";                       // string: "Standby" or the daily reward's claim time
 inline constexpr std::string_view Date = "_date";                           // int: day number of the countdown's start
 inline constexpr std::string_view Date2 = "_date2";                         // int: day number of the daily reward's claim
+inline constexpr std::string_view TimerClock = "_timerClock";               // int: the challenge's start, seconds since midnight (24-hour)
+inline constexpr std::string_view Timer2Clock = "_timer2Clock";             // int: the reward's claim, seconds since midnight (24-hour)
 inline constexpr std::string_view Episode0 = "Episode0";                    // int: read for the episode event's name, never written
 
 // A key of a numbered family: numbered(TankHull, 3) is "TankHull3".

@@ -66,6 +66,10 @@ std::string_view DailyReward::dateKey() const {
     return RewardName == "DailyReward" ? keys::Date2 : keys::Date;
 }
 
+std::string_view DailyReward::clockKey() const {
+    return RewardName == "DailyReward" ? keys::Timer2Clock : keys::TimerClock;
+}
+
 void DailyReward::start() {
     eng::Store& store = GameConstants::store();
     if (test) store.deleteAll();
@@ -134,6 +138,7 @@ void DailyReward::updateTime() {
     if (t == "Standby") {
         store.setString(timerKey(), service->getCurrentTimeNow());
         store.setInt(dateKey(), service->getCurrentDateNow());
+        store.setInt(clockKey(), service->getSecondsOfDayNow());
         eng::log::info("Day had passed - configuring now");
         _configTimerSettings();
     } else if (t.empty()) {
@@ -169,9 +174,17 @@ void DailyReward::_configTimerSettings() {
     _endTime = Secs(hours * 3600 + minutes * 60 + seconds);
     const std::optional<Secs> now = service ? parseTimeOfDay(service->getCurrentTimeNow()) : std::nullopt;
     Secs elapsed = now ? *now - _startTime : Secs(0);
-    // Both readings are 12-hour texts of the same day: one that reads earlier than the start has
-    // lost the 12 hours of the morning, not gone back in time (11:30 to 01:30 is two hours).
-    if (elapsed < Secs(0)) elapsed += kHalfDay;
+    const eng::Store& store = GameConstants::store();
+    if (service && service->getSecondsOfDayNow() >= 0 && store.hasKey(clockKey())) {
+        // The start on a 24-hour clock: a clock put back within the day holds the button longer
+        // instead of freeing it.
+        elapsed = Secs(service->getSecondsOfDayNow() - store.getInt(clockKey()));
+    } else if (elapsed < Secs(0)) {
+        // A start saved before the 24-hour reading was kept: both readings are 12-hour texts of the
+        // same day, and one that reads earlier than the start has lost the 12 hours of the morning
+        // (11:30 to 01:30 is two hours).
+        elapsed += kHalfDay;
+    }
     _remainingTime = _endTime - elapsed;
     const double period = static_cast<double>(_endTime.count());
     _value = period > 0 ? static_cast<float>(static_cast<double>(_remainingTime.count()) / period) : 0.f;

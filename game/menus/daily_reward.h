@@ -69,6 +69,7 @@ private:
     // and "_date2" for the reward.
     std::string_view timerKey() const;
     std::string_view dateKey() const;
+    std::string_view clockKey() const;  // "_timerClock" or "_timer2Clock": the start, 24-hour
     eng::Routine CheckTime();
     void updateTime();
     void _configTimerSettings();

@@ -50,6 +50,7 @@ eng::Routine TimeManager::getTime() {
     if (hour12 == 0) hour12 = 12;
     _currentDate = twoDigits(now.month) + "/" + twoDigits(now.day) + "/" + std::to_string(now.year);
     _currentTime = twoDigits(hour12) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
+    _secondsOfDay = now.hour * 3600 + now.minute * 60 + now.second;
     eng::log::info("The date is : " + _currentDate);
     eng::log::info("The time is : " + _currentTime);
 }

@@ -31,4 +31,9 @@ public:
     // The date's digits read as one number: month, day, year (January loses its leading zero).
     int getCurrentDateNow() const;
     std::string getCurrentTimeNow() const { return _currentTime; }
+    // The same reading on a 24-hour clock, in seconds since midnight; -1 before the first refresh.
+    int getSecondsOfDayNow() const { return _secondsOfDay; }
+
+private:
+    int _secondsOfDay = -1;
 };

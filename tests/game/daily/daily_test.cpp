@@ -131,6 +131,24 @@ TEST_F(Daily, AClaimedRewardCountsDownFromItsClaimAndLeavesTheChallengeAlone) {
     EXPECT_EQ(label(kReward), "Reward AVAILABLE");
 }
 
+TEST_F(Daily, AClockPutBackWithinTheDayHoldsEachButtonLongerInsteadOfFreeingIt) {
+    openMenu(at(2024, 3, 14, 15, 0));
+    press(kReward);
+    step(2);
+    clock().moveBack(60);
+    reopenMenu();
+    EXPECT_FALSE(pressable(kReward));
+    EXPECT_EQ(button(kReward)->_remainingTime, std::chrono::hours(2) + std::chrono::seconds(60));
+
+    press(kChallenge);
+    ASSERT_TRUE(runUntilScene("TankSelection"));
+    clock().moveBack(3600);
+    reopenMenu();
+    EXPECT_FALSE(pressable(kChallenge));
+    EXPECT_EQ(button(kChallenge)->_remainingTime, std::chrono::hours(3));
+    EXPECT_EQ(label(kChallenge), "NOT READY");
+}
+
 TEST_F(Daily, AChallengeStartedAt1015WithATwoHourPeriodShowsAnHourLeftAt1115AndIsFreeAt1220) {
     openMenu(at(2024, 3, 14, 10, 15));
     press(kChallenge);  // leaves for the garage; the countdown starts at once
