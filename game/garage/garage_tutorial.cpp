@@ -81,15 +81,30 @@ void TankSelectioTutHandler::ShiftToNexTut() {
                 setInteractable(panel->PriceButton, true);
                 setInteractable(panel->StartBUtton, true);
                 lift(panel->PriceButton.get(), Tut2FadeImage.get());
+                liftedLast_ = panel->PriceButton.get();
                 break;
             default:
                 break;
         }
     } else {
-        putBack(panel->PriceButton.get());
+        putBack(liftedLast_.get() ? liftedLast_.get() : panel->PriceButton.get());
         setActive(Tut2FadeImage, false);
         panel->IsToutorialOn = false;
     }
+}
+
+// At the last step the overlay covers everything but the buy button. When the colour the step
+// showed is owned already (a save from before the tutorial), the panel offers start instead, and
+// nothing could be pressed: the start button takes the buy button's place above the overlay.
+void TankSelectioTutHandler::update() {
+    BuyTank* panel = BuyTank::Instance.get();
+    if (!panel || !panel->IsToutorialOn || TutNumber != 4) return;
+    GameObject* buy = panel->PriceButton.get();
+    GameObject* start = panel->StartBUtton.get();
+    if (liftedLast_.get() != buy || !buy || buy->activeSelf() || !start || !start->activeSelf()) return;
+    putBack(buy);
+    lift(start, Tut2FadeImage.get());
+    liftedLast_ = start;
 }
 
 void TankSelectioTutHandler::lift(GameObject* control, GameObject* overlay) {

@@ -39,6 +39,7 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;
 
     void ShiftToNexTut();
 
@@ -47,6 +48,7 @@ private:
     void lift(eng::GameObject* control, eng::GameObject* overlay);
     // Back under previousParent, laid out and ordered as before the lift.
     void putBack(eng::GameObject* control);
+    eng::Ref<eng::GameObject> liftedLast_;  // the control above Tut2FadeImage
 
     struct Placement {
         int siblingIndex = 0;

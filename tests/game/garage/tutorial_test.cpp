@@ -136,6 +136,25 @@ TEST_F(Tutorial, WithTooFewCoinsTheBuyButtonStillEndsItAndOpensTheCashOffer) {
     EXPECT_EQ(flag(keys::TankColor, 2), 0);
 }
 
+TEST_F(Tutorial, WhenTheColourStepShowsAnOwnedColourTheStartButtonIsLiftedInsteadOfBuy) {
+    // A save from before the tutorial: colour 4 owned and chosen, so the colour step wraps to the
+    // free colour 1 and the panel offers start, not buy.
+    enter([&] {
+        GameConstants::SetContant(keys::SelectedTankColor, 4);
+        GameConstants::SetContant(keys::numbered(keys::TankColor, 4), 1);
+        GameConstants::SetContant(keys::FirstTimeTankSelection, 1);
+    }, true);
+    for (int i = 0; i < 4; ++i) tap(lifted(i));
+    ASSERT_EQ(tutorial()->TutNumber, 4);
+    step(1);
+    eng::GameObject* start = overlay2()->findChild("Start");
+    ASSERT_NE(start, nullptr) << "the start button sits above the overlay";
+    EXPECT_TRUE(start->activeInHierarchy());
+    EXPECT_EQ(overlay2()->findChild("Buy"), nullptr);
+    tap(start);
+    EXPECT_TRUE(world().scenes().loading() || scene() == "RealGamePlay");
+}
+
 TEST_F(Tutorial, ASecondVisitHasNoTutorialEvenIfTheFirstWasLeftUnfinished) {
     enter({}, true);
     tap(lifted(0));
