@@ -1,14 +1,17 @@
 // The world: every scene object, the systems (physics, navigation, input, audio, ...) and the frame
 // loop. One frame of World::step(dt), in this order:
 //   1. A finished scene load replaces the scene: objects not kept across loads are destroyed, the
-//      new scene's objects are created (awake, then onEnable, for each active one).
+//      new scene's objects are created (awake, then onEnable, for each active one). Components made
+//      after the last frame's starts get their start() first, in the scene that made them.
 //   2. start() for every component created since the last frame, in creation order, before any
 //      physics step or frame callback of that component.
 //   3. Input is sampled (systems' onInput).
 //   4. Game time advances by dt x timeScale; for each fixed step of 0.02 s that fits (at most 8 per
 //      frame): fixedUpdate() of every component, then the systems' fixed step (physics steps and
 //      delivers its contact-begin and trigger-enter callbacks). With time scale 0 no step runs.
-//   5. update() of every enabled component of every active object; systems' onUpdate.
+//      start() runs before each fixed step for components created during the previous one.
+//   5. start() for components created since (a screen made by a press starts in the same frame),
+//      then update() of every enabled component of every active object; systems' onUpdate.
 //   6. Routines resume (next-frame waits, game- and real-time waits that ran out, conditions, ended
 //      routines); delayed calls (invoke) that are due run.
 //   7. lateUpdate(), then systems' onLateUpdate (the camera service places the main camera).
