@@ -58,7 +58,9 @@ TEST_F(Registry, ManySwitchesBetweenTwoReadsKeepTheEnableOrder) {
     for (std::size_t round = 0; round < 4; ++round) {
         for (std::size_t i = 0; i < r.size(); ++i)
             if ((i * 7 + round) % 3 != 0) set(i, round % 2 == 1);  // some switched twice the same way
-        if (round % 2 == 1) EXPECT_EQ(listed(), model) << "round " << round;
+        if (round % 2 == 1) {
+            EXPECT_EQ(listed(), model) << "round " << round;
+        }
     }
     EXPECT_EQ(listed(), model);
 }
