@@ -265,9 +265,10 @@ menu_children = [
 if os.path.exists(os.path.join(ROOT, "templates/screens/DailyButtons.json")):
     # The two daily buttons sit at the right edge, clear of the button column and the tank.
     menu_children.append({"template": "DailyButtons", "position": [1400, 0, 0]})
+# The main menu is the open-app ad placement: its banner (and rectangle, when switched on) come with it.
 write("templates/screens/MainMenu.json", screen(menu_children, components=[{"type": "MainMenu", "fields": {
     "origin": "CoinButton", "DailyRewardOrigin": "DailyRewardOrigin", "CrackImage": "Crack",
-    "CrackAnimation": "CrackFade", "MaxChallanges": 2}}]))
+    "CrackAnimation": "CrackFade", "MaxChallanges": 2}}, {"type": "OpenAppAdHandler"}]))
 
 # Level selection: three zones of ten levels side by side on a map 4500 wide behind a 1500 wide view,
 # so the zones sit at map positions 0, 0.5 and 1.

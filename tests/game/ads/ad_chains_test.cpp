@@ -138,6 +138,11 @@ TEST_F(AdChains, ASlotTwoBannerStaysThroughTheNextRequestUntilHidden) {
 
 TEST_F(AdChains, TheRectangleIsAMediumRectangleAtTheBottomLeftOfItsOwnUnits) {
     bootToMenu();
+    // The main menu is the open-app placement: it brings the bottom banner (the rectangle's switch
+    // is off in the ad scene). Put away, so that only the rectangle is up below.
+    ASSERT_TRUE(facade()->isAdmobBannerLoaded);
+    facade()->HideAdmobBanner();
+    facade()->isAdmobBannerLoaded = false;
     admob()->BannerAdType = "";  // the rectangle does not depend on the banner type
     facade()->ShowAdmobRect();
     ASSERT_NE(admob()->rectView1, nullptr);
