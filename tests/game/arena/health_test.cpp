@@ -25,6 +25,17 @@ struct Health : ArenaFixture {
         return h;
     }
     float enemyBar(DecreaseHealth* h) { return h->image->fillAmount(); }
+    // Every kind of enemy the levels place, moving or not.
+    static constexpr const char* kEnemyKinds[] = {"EnemyTank", "EnemyTwinTank", "EnemyRammer",
+                                                  "TripleTurret", "Mortar", "BossTurret"};
+    // A fresh level holding just one enemy of the shipped template, after its first frame.
+    DecreaseHealth* lone(const char* kind) {
+        startLevel();
+        quiet();
+        eng::GameObject* e = spawn(kind, field());
+        step(1);
+        return e->getComponent<DecreaseHealth>();
+    }
     bool shellSoundPlaying() { return AudioManager::instance->sourceAt(1)->isPlaying(); }
     int vibrations() { return world().system<eng::Device>()->vibrateCount(); }
 };
@@ -50,13 +61,10 @@ TEST_F(Health, AnOrdinaryEnemyTakesThreeShellsOfPointFour) {
 }
 
 TEST_F(Health, EveryEnemyShowsWhatIsLeftOfItsHealthOnABarOverIt) {
-    for (const char* kind : {"EnemyTank", "EnemyTwinTank", "EnemyRammer", "TripleTurret", "Mortar", "BossTurret"}) {
-        startLevel();
-        quiet();
-        eng::GameObject* e = spawn(kind, field());
-        step(1);
-        auto* h = e->getComponent<DecreaseHealth>();
+    for (const char* kind : kEnemyKinds) {
+        DecreaseHealth* h = lone(kind);
         ASSERT_NE(h, nullptr) << kind;
+        eng::GameObject* e = &h->gameObject();
         ASSERT_TRUE(h->image) << kind;
         const eng::Canvas* canvas = h->image->transform().parent()->gameObject().getComponent<eng::Canvas>();
         ASSERT_NE(canvas, nullptr) << kind;
@@ -70,14 +78,11 @@ TEST_F(Health, EveryEnemyShowsWhatIsLeftOfItsHealthOnABarOverIt) {
 }
 
 TEST_F(Health, ABarrelBlastTakesHalfOffEveryKindOfEnemyMovingOrNot) {
-    for (const char* kind : {"EnemyTank", "EnemyTwinTank", "EnemyRammer", "TripleTurret", "Mortar", "BossTurret"}) {
-        startLevel();
-        quiet();
-        eng::GameObject* e = spawn(kind, field());
-        step(1);
-        auto* h = e->getComponent<DecreaseHealth>();
+    for (const char* kind : kEnemyKinds) {
+        DecreaseHealth* h = lone(kind);
+        ASSERT_NE(h, nullptr) << kind;
         const float full = h->currentHealth;
-        spawn("BarrelBlast", e->transform().position() + eng::vec3(2.f, 0.f, 0.f));
+        spawn("BarrelBlast", h->transform().position() + eng::vec3(2.f, 0.f, 0.f));
         step(3);
         EXPECT_NEAR(h->currentHealth, full - 0.5f, 1e-5f) << kind;
     }
