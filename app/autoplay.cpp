@@ -41,9 +41,9 @@
 #include "game/level/level_stats.h"
 #include "game/menus/level_complete.h"
 #include "game/menus/level_fail.h"
-#include "game/services/analytics/analytics_catalogue.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
+#include "game/services/analytics/analytics_catalogue.h"
 
 namespace app {
 
@@ -166,9 +166,6 @@ struct Autoplay::State {
         return true;
     }
 
-    // Presses the shown, interactable button whose click calls `method` (with the largest int
-    // argument when several do, `argOut` receiving it). When no such button is on screen for a
-    // while, `fallback` stands in for it, as the handler the button would have called.
     static bool adShowing(eng::World& w) {
         const auto* primary = w.system<eng::PrimaryAdNetwork>();
         const auto* secondary = w.system<eng::SecondaryAdNetwork>();
@@ -185,6 +182,9 @@ struct Autoplay::State {
             if (events[eventsSeen].text == analytics::text::DoubleCashRewardGranted) ++tally.doubledRewards;
     }
 
+    // Presses the shown, interactable button whose click calls `method` (with the largest int
+    // argument when several do, `argOut` receiving it). When no such button is on screen for a
+    // while, `fallback` stands in for it, as the handler the button would have called.
     bool press(eng::World& w, std::string_view method, const std::function<void()>& fallback = {},
                int* argOut = nullptr) {
         if (now < nextPressAt) return false;
