@@ -58,22 +58,16 @@ int DailyReward::compareDayNumbers(int a, int b) {
 
 // The challenge counts from its start, the reward from its claim: each button is held back by its
 // own use only, so a claimed reward cannot be claimed again until its period or the day is over.
-std::string_view DailyReward::timerKey() const {
-    return RewardName == "DailyReward" ? keys::Timer2 : keys::Timer;
-}
-
-std::string_view DailyReward::dateKey() const {
-    return RewardName == "DailyReward" ? keys::Date2 : keys::Date;
-}
-
-std::string_view DailyReward::clockKey() const {
-    return RewardName == "DailyReward" ? keys::Timer2Clock : keys::TimerClock;
+const DailyReward::CountdownKeys& DailyReward::saved() const {
+    static constexpr CountdownKeys challenge{keys::Timer, keys::Date, keys::TimerClock};
+    static constexpr CountdownKeys reward{keys::Timer2, keys::Date2, keys::Timer2Clock};
+    return RewardName == "DailyReward" ? reward : challenge;
 }
 
 void DailyReward::start() {
     eng::Store& store = GameConstants::store();
     if (test) store.deleteAll();
-    if (store.getString(timerKey()).empty()) {
+    if (store.getString(saved().timer).empty()) {
         eng::log::info("==> Enableing button");
         enableButton();
         return;
@@ -134,18 +128,18 @@ void DailyReward::updateTime() {
     TimeManager* service = TimeManager::sharedInstance.get();
     if (!service) return;
     eng::Store& store = GameConstants::store();
-    const std::string t = store.getString(timerKey());
+    const std::string t = store.getString(saved().timer);
     if (t == "Standby") {
-        store.setString(timerKey(), service->getCurrentTimeNow());
-        store.setInt(dateKey(), service->getCurrentDateNow());
-        store.setInt(clockKey(), service->getSecondsOfDayNow());
+        store.setString(saved().timer, service->getCurrentTimeNow());
+        store.setInt(saved().date, service->getCurrentDateNow());
+        store.setInt(saved().clock, service->getSecondsOfDayNow());
         eng::log::info("Day had passed - configuring now");
         _configTimerSettings();
     } else if (t.empty()) {
         eng::log::info("Day had passed - configuring now");
         _configTimerSettings();
     } else {
-        const int order = compareDayNumbers(service->getCurrentDateNow(), store.getInt(dateKey()));
+        const int order = compareDayNumbers(service->getCurrentDateNow(), store.getInt(saved().date));
         if (order > 0) {
             eng::log::info("Day has passed");
             enableButton();
@@ -161,7 +155,7 @@ void DailyReward::updateTime() {
 
 void DailyReward::_configTimerSettings() {
     TimeManager* service = TimeManager::sharedInstance.get();
-    const std::optional<Secs> start = parseTimeOfDay(GameConstants::store().getString(timerKey()));
+    const std::optional<Secs> start = parseTimeOfDay(GameConstants::store().getString(saved().timer));
     if (!start) {
         // No countdown to measure (an unreadable start): nothing holds the button back.
         eng::log::info("no countdown running - the button is available");
@@ -175,10 +169,10 @@ void DailyReward::_configTimerSettings() {
     const std::optional<Secs> now = service ? parseTimeOfDay(service->getCurrentTimeNow()) : std::nullopt;
     Secs elapsed = now ? *now - _startTime : Secs(0);
     const eng::Store& store = GameConstants::store();
-    if (service && service->getSecondsOfDayNow() >= 0 && store.hasKey(clockKey())) {
+    if (service && service->getSecondsOfDayNow() >= 0 && store.hasKey(saved().clock)) {
         // The start on a 24-hour clock: a clock put back within the day holds the button longer
         // instead of freeing it.
-        elapsed = Secs(service->getSecondsOfDayNow() - store.getInt(clockKey()));
+        elapsed = Secs(service->getSecondsOfDayNow() - store.getInt(saved().clock));
     } else if (elapsed < Secs(0)) {
         // A start saved before the 24-hour reading was kept: both readings are 12-hour texts of the
         // same day, and one that reads earlier than the start has lost the 12 hours of the morning
@@ -212,7 +206,7 @@ void DailyReward::DisplayTime() {
 void DailyReward::update() {
     if (!_timerIsReady || _timerComplete) return;
     const eng::Store& store = GameConstants::store();
-    if (store.getString(timerKey()).empty()) return;
+    if (store.getString(saved().timer).empty()) return;
     const float dt = world().time().deltaTime();
     const float period = static_cast<float>(_endTime.count());
     _value -= period > 0.f ? dt / period : 1.f;

@@ -65,11 +65,14 @@ public:
     static int compareDayNumbers(int a, int b);
 
 private:
-    // Where this button's countdown is stored: "_timer" and "_date" for the challenge, "_timer2"
-    // and "_date2" for the reward.
-    std::string_view timerKey() const;
-    std::string_view dateKey() const;
-    std::string_view clockKey() const;  // "_timerClock" or "_timer2Clock": the start, 24-hour
+    // Where this button's countdown is stored: "_timer", "_date" and "_timerClock" for the
+    // challenge, "_timer2", "_date2" and "_timer2Clock" for the reward.
+    struct CountdownKeys {
+        std::string_view timer;  // the start's 12-hour text, or "Standby"
+        std::string_view date;   // its day number
+        std::string_view clock;  // the start on a 24-hour clock, seconds since midnight
+    };
+    const CountdownKeys& saved() const;
     eng::Routine CheckTime();
     void updateTime();
     void _configTimerSettings();

@@ -70,7 +70,8 @@ def speed_bar(hull_n):
 
 def muzzle_reach(n):
     """How far turret n's muzzles stand from the mount's axis, at every heading."""
-    return turret_shape(n)[0] + turret_shape(n)[2]
+    radius, _, length = turret_shape(n)
+    return radius + length
 
 
 # The widest player shell collider (the special shells') and room for the contact tolerance.
