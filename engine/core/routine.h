@@ -23,6 +23,8 @@ class Scheduler;
 
 namespace detail {
 
+// The waits that hold something (an awaited routine, a predicate) come last: the scheduler lets
+// go of it with one comparison.
 enum class WaitKind : std::uint8_t { None, NextFrame, GameTime, RealTime, EndOfFrame, RoutineEnd, Condition };
 
 struct RoutineState;
@@ -59,9 +61,9 @@ struct RoutineState {
 class Routine {
 public:
     struct promise_type {
-        // The scheduler's record of the routine lives in its own frame: one allocation, one cache line.
-        detail::RoutineState storage;
-        detail::RoutineState* state = &storage;
+        // The scheduler's record of the routine lives in its own frame, at its start: one
+        // allocation, and the record's hot half shares a cache line with the resume pointer.
+        detail::RoutineState state;
         std::exception_ptr error;
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -119,7 +121,7 @@ using PromiseHandle = std::coroutine_handle<Routine::promise_type>;
 
 struct NextFrameAwaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(detail::PromiseHandle h) const { detail::setWait(*h.promise().state, detail::WaitKind::NextFrame, 0); }
+    void await_suspend(detail::PromiseHandle h) const { detail::setWait(h.promise().state, detail::WaitKind::NextFrame, 0); }
     void await_resume() const noexcept {}
 };
 struct SecondsAwaiter {
@@ -127,14 +129,14 @@ struct SecondsAwaiter {
     bool realTime;
     bool await_ready() const noexcept { return false; }
     void await_suspend(detail::PromiseHandle h) const {
-        detail::setWait(*h.promise().state, realTime ? detail::WaitKind::RealTime : detail::WaitKind::GameTime,
+        detail::setWait(h.promise().state, realTime ? detail::WaitKind::RealTime : detail::WaitKind::GameTime,
                         seconds);
     }
     void await_resume() const noexcept {}
 };
 struct EndOfFrameAwaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(detail::PromiseHandle h) const { detail::setWait(*h.promise().state, detail::WaitKind::EndOfFrame, 0); }
+    void await_suspend(detail::PromiseHandle h) const { detail::setWait(h.promise().state, detail::WaitKind::EndOfFrame, 0); }
     void await_resume() const noexcept {}
 };
 template <class F>
@@ -142,7 +144,7 @@ struct UntilAwaiter {
     const F* predicate;
     bool await_ready() const { return (*predicate)(); }
     void await_suspend(detail::PromiseHandle h) const {
-        detail::RoutineState& s = *h.promise().state;
+        detail::RoutineState& s = h.promise().state;
         s.condition = *predicate;
         detail::setWait(s, detail::WaitKind::Condition, 0);
     }
@@ -152,8 +154,8 @@ struct RoutineEndAwaiter {
     const std::shared_ptr<detail::RoutineStatus>* status;  // the awaited handle's, alive during the await
     bool await_ready() const noexcept { return !*status || (*status)->done; }
     void await_suspend(detail::PromiseHandle h) const {
-        h.promise().state->awaited = *status;
-        detail::setWait(*h.promise().state, detail::WaitKind::RoutineEnd, 0);
+        h.promise().state.awaited = *status;
+        detail::setWait(h.promise().state, detail::WaitKind::RoutineEnd, 0);
     }
     void await_resume() const noexcept {}
 };

@@ -22,7 +22,7 @@ Scheduler::~Scheduler() {
 RoutineHandle Scheduler::start(Component& owner, Routine routine) {
     auto h = routine.release();
     if (!h) return {};
-    RoutineState& s = *h.promise().state;
+    RoutineState& s = h.promise().state;
     s.handle = h;
     s.owner = &owner;
     s.scheduler = this;
@@ -54,8 +54,10 @@ bool Scheduler::ready(const RoutineState& s) const {
 
 void Scheduler::resume(RoutineState& s) {
     if (s.finished || s.stopRequested) return;
-    if (s.wait == WaitKind::Condition) s.condition = nullptr;
-    else if (s.wait == WaitKind::RoutineEnd) s.awaited.reset();
+    if (s.wait >= WaitKind::RoutineEnd) [[unlikely]] {  // the waits that hold something
+        s.condition = nullptr;
+        s.awaited.reset();
+    }
     s.wait = WaitKind::None;
     s.running = true;
     s.handle.resume();
@@ -143,12 +145,13 @@ bool Scheduler::isInvoking(const Component& owner, std::string_view name) const 
 
 void Scheduler::tick() {
     ++ticking_;
+    const std::uint64_t frame = time_.frameCount();  // nothing a routine does moves it
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         RoutineState& s = *routines_[i];
         if (s.finished || s.running || s.wait == WaitKind::EndOfFrame) continue;
         // The common wait first, without a call.
-        if (s.wait == WaitKind::NextFrame ? time_.frameCount() > s.frame : ready(s)) resume(s);
+        if (s.wait == WaitKind::NextFrame ? frame > s.frame : ready(s)) resume(s);
     }
     if (!invocations_.empty()) {
         const std::size_t m = invocations_.size();
