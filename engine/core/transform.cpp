@@ -50,8 +50,10 @@ void Transform::setLocalPose(vec3 p, quat r) {
 
 const mat4& Transform::localToWorld() const {
     if (worldDirty_) {
-        mat4 local = glm::translate(mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(mat4(1.f), localScale_);
+        // Translation * rotation * scale, written out: the same numbers without two full products.
+        const glm::mat3 r = glm::mat3_cast(localRotation_);
+        const mat4 local(vec4(r[0] * localScale_.x, 0.f), vec4(r[1] * localScale_.y, 0.f),
+                         vec4(r[2] * localScale_.z, 0.f), vec4(localPosition_, 1.f));
         world_ = parent_ ? parent_->localToWorld() * local : local;
         worldDirty_ = false;
     }
