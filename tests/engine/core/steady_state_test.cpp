@@ -1,5 +1,10 @@
 // A frame in steady state (nothing created or destroyed) allocates nothing: counted through the
 // global allocation functions while frames run.
+
+// This file replaces the global new and delete with malloc and free; g++ then takes every inlined
+// new / delete pair of the engine's headers for a mismatch. Before the includes, so it covers them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
