@@ -38,6 +38,7 @@
 #include "game/garage/garage_tutorial.h"
 #include "game/garage/ui_int_selector.h"
 #include "game/level/game_manager.h"
+#include "game/level/gameplay_tutorial.h"
 #include "game/level/level_stats.h"
 #include "game/menus/level_complete.h"
 #include "game/menus/level_fail.h"
@@ -152,16 +153,20 @@ struct Autoplay::State {
 
     // Taps the centre of `object` when a touch there reaches it; true when the tap was given.
     bool tap(eng::World& w, const eng::GameObject& object) {
+        return tapAt(w, eng::rectOf(object).center(), object);
+    }
+
+    // Taps the screen point when a touch there reaches `target`; true when the tap was given.
+    bool tapAt(eng::World& w, vec2 point, const eng::GameObject& target) {
         auto* input = w.system<eng::TouchInput>();
         auto* events = w.system<eng::EventSystem>();
         if (!input || !events) return false;
-        vec2 centre = eng::rectOf(object).center();
         auto* screen = w.system<eng::Screen>();
         float width = screen ? static_cast<float>(screen->width) : 1280.f;
         float height = screen ? static_cast<float>(screen->height) : 720.f;
-        if (centre.x < 0.f || centre.y < 0.f || centre.x > width || centre.y > height) return false;
-        if (pressTarget(events->hitTest(centre)) != &object) return false;
-        input->touchDown(kUiTouch, centre);
+        if (point.x < 0.f || point.y < 0.f || point.x > width || point.y > height) return false;
+        if (pressTarget(events->hitTest(point)) != &target) return false;
+        input->touchDown(kUiTouch, point);
         input->touchUp(kUiTouch);
         return true;
     }
@@ -480,6 +485,38 @@ struct Autoplay::State {
         tally.results.push_back({level ? level->CurrentLevel : 0, won, now - levelStart});
     }
 
+    // The first level's control tutorial: each panel waits for a fire press on the darkening, with
+    // the drive stick hidden (no drive reaches the tank) until the last panel, which the first drive
+    // ends. A player taps where the panel's lifted hand points, or anywhere while none is lifted.
+    // False once the drive stick is back on screen: the bot plays (and drives) on.
+    bool controlTutorial(eng::World& w) {
+        GameplayTutHandler* tut = GameplayTutHandler::Instance.get();
+        if (!tut || !tut->IsTutOn || live(tut->JoyStick.get())) return false;
+        eng::GameObject* fade = tut->TutFadeImage.get();
+        if (!live(fade)) return false;
+        phase = "Tutorial";
+        release(w);
+        if (now - levelStart < kPressPause || now < nextPressAt) return true;  // reading the panel
+        if (wanted != "control tutorial step") {
+            wanted = "control tutorial step";
+            wantedSince = now;
+        }
+        vec2 at = eng::rectOf(*fade).center();
+        for (const eng::Ref<eng::GameObject>& hand : tut->ShootHand)
+            if (live(hand.get()) && hand->transform().isChildOf(fade->transform()))
+                at = eng::rectOf(*hand).center();
+        if (tapAt(w, at, *fade)) {
+            done();
+        } else if (now - wantedSince > kCoveredWait) {
+            eng::log::warn("autoplay: the tutorial's darkening stays covered; pressing it directly");
+            tut->OverlayPressed();
+            tut->OverlayReleased();
+            ++tally.directPresses;
+            done();
+        }
+        return true;
+    }
+
     void release(eng::World& w) {
         if (auto* input = w.system<eng::TouchInput>()) {
             input->setStick(eng::TouchInput::kMoveStick, vec2(0.f), false);
@@ -775,7 +812,7 @@ struct Autoplay::State {
                 ++tally.revives;
             }
             resultNoted = false;
-            play(w, *gm);
+            if (!controlTutorial(w)) play(w, *gm);
             return;
         }
         release(w);

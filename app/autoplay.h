@@ -45,7 +45,8 @@ class Autoplay {
         std::vector<LevelResult> results;
     };
     const Tally& tally() const;
-    // "Menu", "LevelSelection", "Garage", "Playing", "Won", "Failed", "Loading" or "Other".
+    // "Menu", "LevelSelection", "Garage", "Dialog", "Ad", "Tutorial" (the first level's control
+    // tutorial), "Playing", "Won", "Failed", "Loading" or "Other".
     const std::string& phase() const;
 
     // Adds the "autoplay" object to a run's report.

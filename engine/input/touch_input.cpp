@@ -79,7 +79,7 @@ void TouchInput::addStick(std::string name, std::string xAxis, std::string yAxis
         log::warn("input: stick " + name + " exists already");
         return;
     }
-    sticks_.push_back(Stick{std::move(name), std::move(xAxis), std::move(yAxis), {}, {}});
+    sticks_.push_back(Stick{std::move(name), std::move(xAxis), std::move(yAxis), {}, {}, 0, 0});
 }
 
 void TouchInput::setStick(std::string_view name, vec2 value, bool held) {
@@ -88,7 +88,38 @@ void TouchInput::setStick(std::string_view name, vec2 value, bool held) {
         log::warn("input: no stick named " + std::string(name));
         return;
     }
+    if (s->blocked()) return;  // hidden on screen: keys, a gamepad or a script must not move it
     s->pending = StickState{glm::clamp(value, vec2(-1.f), vec2(1.f)), held};
+}
+
+void TouchInput::addStickControl(std::string_view name) {
+    Stick* s = findStick(name);
+    if (!s) {
+        log::warn("input: an on-screen control of a missing stick " + std::string(name));
+        return;
+    }
+    ++s->controls;
+    if (s->blocked()) s->pending = {};
+}
+
+void TouchInput::showStickControl(std::string_view name, bool shown) {
+    Stick* s = findStick(name);
+    if (!s) return;  // warned when the control was added
+    assert(shown ? s->shownControls < s->controls : s->shownControls > 0);
+    s->shownControls += shown ? 1 : -1;
+    if (s->blocked()) s->pending = {};
+}
+
+void TouchInput::removeStickControl(std::string_view name) {
+    Stick* s = findStick(name);
+    if (!s) return;
+    assert(s->controls > s->shownControls);  // it goes away hidden
+    --s->controls;
+}
+
+bool TouchInput::stickTakesInput(std::string_view name) const {
+    const Stick* s = findStick(name);
+    return s && !s->blocked();
 }
 
 void TouchInput::pressKey(KeyCode k) {

@@ -35,6 +35,9 @@ struct Touch {
 // Sources: the desktop app (mouse as touch 0, keys, gamepad sticks), on-screen controls, scripts.
 // A press and its release (or a touch down and up) reported between two samplings still give a
 // down frame and then an up frame.
+// A stick drawn on screen (engine/ui's VirtualJoystick) takes input only while it is shown: while
+// every on-screen control of a stick is hidden, the stick rests (0, not held) and writes to it from
+// any source are dropped. A stick with no on-screen control takes every source's writes.
 class TouchInput final : public System {
   public:
     static constexpr std::string_view kMoveStick = "move";  // axes "Horizontal", "Vertical"
@@ -57,6 +60,12 @@ class TouchInput final : public System {
     // Sources.
     void addStick(std::string name, std::string xAxis, std::string yAxis);
     void setStick(std::string_view name, vec2 value, bool held);  // components clamped to -1..1
+    // On-screen controls of a stick: one comes into being hidden, is shown and hidden any number of
+    // times, and goes away hidden. Hiding the last shown one lets go of the stick.
+    void addStickControl(std::string_view name);
+    void showStickControl(std::string_view name, bool shown);
+    void removeStickControl(std::string_view name);
+    bool stickTakesInput(std::string_view name) const;  // false while its on-screen controls are hidden
     void pressKey(KeyCode k);
     void releaseKey(KeyCode k);
     void touchDown(int id, vec2 position);
@@ -83,6 +92,8 @@ class TouchInput final : public System {
     struct Stick {
         std::string name, xAxis, yAxis;
         StickState pending, current;
+        int controls = 0, shownControls = 0;  // on-screen controls of this stick
+        bool blocked() const { return controls > 0 && shownControls == 0; }
     };
     struct KeyEvent {
         KeyCode key;

@@ -1,8 +1,9 @@
 // The desktop's keyboard, mouse, touch screen and gamepad, fed into the touch-input service as the
-// phone's fingers and on-screen sticks would be. Keys: WASD or the arrows drive the "move" stick;
-// IJKL or shift with the arrows aim the "aim" stick, and letting go of the last aim key releases it
-// (which fires). The mouse is touch 0; fingers are touches 1 and up. Screen points have their
-// origin at the bottom left, in drawable pixels.
+// phone's fingers and on-screen sticks would be, so a stick hidden on screen ignores them as it
+// ignores a finger. Keys: WASD or the arrows drive the "move" stick; IJKL or shift with the arrows
+// aim the "aim" stick, and letting go of the last aim key releases it (which fires). The mouse is
+// touch 0; fingers are touches 1 and up. Screen points have their origin at the bottom left, in
+// drawable pixels.
 #pragma once
 
 #include <cstdint>

@@ -36,9 +36,11 @@ vec2 VirtualJoystick::valueAt(vec2 screenPosition) const {
 }
 
 void VirtualJoystick::syncKnob() {
-    GameObject* k = knob.get();
     TouchInput* in = world().system<TouchInput>();
-    if (!k || !in) return;
+    if (!in) return;
+    if (live_.controls != stickName) control(true, true);  // renamed since it was shown
+    GameObject* k = knob.get();
+    if (!k) return;
     StickState s = in->stick(stickName);
     Transform& t = k->transform();
     vec3 p = t.localPosition();
@@ -75,15 +77,47 @@ void VirtualJoystick::pointerUp(const PointerEventData& e) {
     if (TouchInput* in = input()) in->setStick(stickName, vec2(0.f), false);
 }
 
+void VirtualJoystick::control(bool exists, bool shown) {
+    TouchInput* in = world().system<TouchInput>();
+    if (!in) return;
+    if (live_.counted && (!exists || live_.controls != stickName)) {
+        if (live_.shown) in->showStickControl(live_.controls, false);
+        in->removeStickControl(live_.controls);
+        live_.counted = live_.shown = false;
+    }
+    if (!exists) return;
+    if (!live_.counted) {
+        live_.controls = stickName;
+        live_.counted = true;
+        in->addStickControl(live_.controls);
+    }
+    if (live_.shown != shown) {
+        live_.shown = shown;
+        in->showStickControl(live_.controls, shown);
+    }
+}
+
+void VirtualJoystick::awake() {
+    if (!input()) return;  // warns once
+    control(true, false);
+}
+
 void VirtualJoystick::onEnable() {
     registry().push_back(this);
+    control(true, true);
 }
 
 void VirtualJoystick::onDisable() {
     std::erase(registry(), this);
-    if (live_.touch < 0) return;
-    live_.touch = -1;
-    if (TouchInput* in = input()) in->setStick(stickName, vec2(0.f), false);
+    if (live_.touch >= 0) {
+        live_.touch = -1;
+        if (TouchInput* in = world().system<TouchInput>()) in->setStick(stickName, vec2(0.f), false);
+    }
+    control(true, false);
+}
+
+void VirtualJoystick::onDestroy() {
+    control(false, false);
 }
 
 VirtualJoystick::~VirtualJoystick() {

@@ -17,7 +17,9 @@ class World;
 
 // A touch that presses the stick holds it; letting go sets exactly 0 and not held. Every frame the
 // event system mirrors the service's stick state (touch, keyboard, gamepad or script) onto the knob:
-// local position value x radius, local scale 1 or heldScale.
+// local position value x radius, local scale 1 or heldScale. The stick is the service stick's
+// on-screen control: while it is hidden (and no other control of that stick is shown) the service
+// stick rests and keys, a gamepad or a script cannot move it.
 class VirtualJoystick final : public Component, public PointerHandler {
     ENG_COMPONENT(VirtualJoystick)
   public:
@@ -49,14 +51,21 @@ class VirtualJoystick final : public Component, public PointerHandler {
     void pointerDown(const PointerEventData& e) override;
     void drag(const PointerEventData& e) override;
     void pointerUp(const PointerEventData& e) override;
+    void awake() override;
     void onEnable() override;
     void onDisable() override;  // a hidden stick lets go
+    void onDestroy() override;
     ~VirtualJoystick() override;
 
   private:
     TouchInput* input() const;
+    // Brings the service's count of this stick's on-screen controls in line: this one counted under
+    // the current stickName, shown or hidden, or not at all once it goes away.
+    void control(bool exists, bool shown);
     struct Live {
         int touch = -1;
+        std::string controls;  // the service stick this one is counted as a control of
+        bool counted = false, shown = false;
     };
     Transient<Live> live_;
 };

@@ -196,6 +196,64 @@ TEST(TouchInputFrame, SamplesOncePerFrameWhoeverAsksFirst) {
     EXPECT_EQ(in->touch(0).phase, TouchPhase::Ended);
 }
 
+TEST(TouchInputSticks, AStickWhoseOnScreenControlsAreAllHiddenRestsAndIgnoresEverySource) {
+    // What the on-screen controls of "move" go through, in order: 'A' one comes into being (hidden),
+    // 'S' one is shown, 'H' one is hidden, 'R' a hidden one goes away.
+    struct Case {
+        const char* what;
+        const char* controls;
+        bool takesInput;
+    } cases[] = {
+        {"no on-screen control", "", true},
+        {"a control that was never shown", "A", false},
+        {"a shown control", "AS", true},
+        {"a control hidden again", "ASH", false},
+        {"shown again", "ASHS", true},
+        {"one of two shown", "AASHAS", true},
+        {"both of two hidden", "AASSHH", false},
+        {"the hidden control gone", "ASHR", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TouchInput in;
+        in.setStick("move", vec2(0.5f, 1.f), true);  // a key held before
+        in.setStick("aim", vec2(-1.f, 0.f), true);
+        in.sample();
+        for (const char* a = c.controls; *a; ++a) {
+            if (*a == 'A') in.addStickControl("move");
+            if (*a == 'S' || *a == 'H') in.showStickControl("move", *a == 'S');
+            if (*a == 'R') in.removeStickControl("move");
+        }
+        EXPECT_EQ(in.stickTakesInput("move"), c.takesInput);
+        in.sample();
+        if (!c.takesInput) {  // let go, though the key was never released
+            EXPECT_FALSE(in.stick("move").held);
+            EXPECT_EQ(in.axisRaw("Vertical"), 0.f);
+        }
+
+        in.setStick("move", vec2(-0.25f, 0.f), true);  // a key, a gamepad or a script
+        in.sample();
+        EXPECT_EQ(in.stick("move").held, c.takesInput);
+        EXPECT_EQ(in.axisRaw("Horizontal"), c.takesInput ? -0.25f : 0.f);
+        EXPECT_EQ(in.axisRaw("Mouse X"), -1.f);  // the other stick goes on as before
+        EXPECT_TRUE(in.stickTakesInput("aim"));
+    }
+}
+
+TEST(TouchInputSticks, AShownStickTakesInputAgainOnlyFromTheNextWrite) {
+    TouchInput in;
+    in.addStickControl("move");
+    in.setStick("move", vec2(0.f, 1.f), true);  // held while hidden: dropped, not kept for later
+    in.sample();
+    in.showStickControl("move", true);
+    in.sample();
+    EXPECT_FALSE(in.stick("move").held);
+    in.setStick("move", vec2(0.f, 1.f), true);
+    in.sample();
+    EXPECT_TRUE(in.stick("move").held);
+    EXPECT_EQ(in.axisRaw("Vertical"), 1.f);
+}
+
 TEST(TouchInputFrame, ReleaseAllLetsGoOfEverything) {
     TouchInput in;
     in.pressKey(KeyCode::W);

@@ -95,6 +95,44 @@ TEST_F(Controls, GamepadDrivesPastItsDeadZoneOnly) {
     EXPECT_TRUE(input.keyDown(KeyCode::Space));
 }
 
+// The drive stick hidden on screen (the first level's tutorial hides it): neither its keys nor a
+// gamepad move it, and one held as it is hidden lets go. Shown again, the next push drives.
+TEST_F(Controls, KeysAndAGamepadDoNotMoveAStickHiddenOnScreen) {
+    struct Source {
+        const char* what;
+        void (*push)(DesktopControls&);
+    } sources[] = {
+        {"W", [](DesktopControls& c) { c.key(SDLK_w, true, false); }},
+        {"the up arrow", [](DesktopControls& c) { c.key(SDLK_UP, true, false); }},
+        {"the left stick", [](DesktopControls& c) { c.padAxis(SDL_CONTROLLER_AXIS_LEFTY, -1.f); }},
+    };
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.what);
+        TouchInput in;
+        DesktopControls desktop(in);
+        in.addStickControl(TouchInput::kMoveStick);  // the HUD's drive stick...
+        in.showStickControl(TouchInput::kMoveStick, true);
+        s.push(desktop);
+        in.sample();
+        ASSERT_EQ(in.stick(TouchInput::kMoveStick).value, vec2(0, 1));
+
+        in.showStickControl(TouchInput::kMoveStick, false);  // ...hidden while the push is held
+        in.sample();
+        EXPECT_FALSE(in.stick(TouchInput::kMoveStick).held);
+        EXPECT_EQ(in.axisRaw("Vertical"), 0.f);
+        desktop.releaseAll();
+        s.push(desktop);
+        in.sample();
+        EXPECT_FALSE(in.stick(TouchInput::kMoveStick).held);
+
+        in.showStickControl(TouchInput::kMoveStick, true);
+        desktop.releaseAll();
+        s.push(desktop);
+        in.sample();
+        EXPECT_EQ(in.stick(TouchInput::kMoveStick).value, vec2(0, 1));
+    }
+}
+
 TEST_F(Controls, MouseAndFingersBecomeTouchesWithTheOriginBottomLeft) {
     // A high-density window: 640 x 360 window units over 1280 x 720 pixels.
     vec2 p = DesktopControls::toScreen({10, 20}, {640, 360}, {1280, 720});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/input_script.h"
 #include "engine/ui/virtual_controls.h"
 #include "ui_fixture.h"
 
@@ -101,6 +102,60 @@ TEST(Joystick, PressOnTheKnobHoldsAndHidingTheStickLetsGo) {
     f.pad->setActive(true);
     f.ui.frame();
     EXPECT_EQ(f.knobScale(), vec3(1.f));
+}
+
+TEST(Joystick, AHiddenStickTakesNoKeyOrScriptInputAndLetsGoOfAKeyHoldingIt) {
+    struct Way {
+        const char* what;
+        void (*hide)(StickFixture&, bool hidden);
+    } ways[] = {
+        {"its object hidden", [](StickFixture& f, bool h) { f.pad->setActive(!h); }},
+        {"its canvas hidden",
+         [](StickFixture& f, bool h) { f.pad->transform().parent()->gameObject().setActive(!h); }},
+        {"the component switched off", [](StickFixture& f, bool h) { f.stick->setEnabled(!h); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        StickFixture f;
+        f.ui.input->setStick("aim", vec2(0.5f, 0.f), true);  // a key held down
+        f.ui.frame();
+        ASSERT_TRUE(f.ui.input->stick("aim").held);
+
+        way.hide(f, true);
+        f.ui.frame();
+        EXPECT_FALSE(f.ui.input->stick("aim").held);  // let go, though the key is still down
+        EXPECT_EQ(f.axes(), vec2(0.f));
+        f.ui.input->setStick("aim", vec2(0.f, 1.f), true);  // another key
+        f.ui.input->setScript(eng::InputScript().holdStick("aim", vec2(-1.f, 0.f), 0.0));
+        f.ui.frame();
+        f.ui.frame();
+        EXPECT_FALSE(f.ui.input->stick("aim").held);
+        EXPECT_EQ(f.axes(), vec2(0.f));
+        f.ui.input->setStick("move", vec2(1.f, 0.f), true);  // a stick with no on-screen control
+        f.ui.frame();
+        EXPECT_EQ(f.ui.input->axisRaw("Horizontal"), 1.f);
+
+        f.ui.input->clearScript();
+        way.hide(f, false);
+        f.ui.input->setStick("aim", vec2(0.f, 1.f), true);
+        f.ui.frame();
+        EXPECT_TRUE(f.ui.input->stick("aim").held);
+        EXPECT_EQ(f.axes(), vec2(0.f, 1.f));
+        EXPECT_EQ(f.knobPosition(), vec3(0.f, 100.f, 0.f));
+    }
+}
+
+TEST(Joystick, OnceTheHiddenStickIsDestroyedItsStickTakesInputAgain) {
+    StickFixture f;
+    f.pad->setActive(false);
+    f.ui.frame();
+    ASSERT_FALSE(f.ui.input->stickTakesInput("aim"));
+    f.ui.world.destroy(f.pad);
+    f.ui.frame();
+    EXPECT_TRUE(f.ui.input->stickTakesInput("aim"));
+    f.ui.input->setStick("aim", vec2(0.f, 1.f), true);
+    f.ui.frame();
+    EXPECT_EQ(f.axes(), vec2(0.f, 1.f));
 }
 
 TEST(Joystick, ASecondFingerDoesNotTakeOverTheStick) {

@@ -1,6 +1,9 @@
-// The bot inside one process: it wins levels in both control modes through the input service, and
-// it keeps its tank out of lava on the way.
+// The bot inside one process: it taps through the first level's control tutorial, wins levels in
+// both control modes through the input service, and keeps its tank out of lava on the way.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "app/autoplay.h"
 #include "engine/core/scene_manager.h"
@@ -9,6 +12,7 @@
 #include "game/core/keys.h"
 #include "game/core/screens_manager.h"
 #include "game/level/game_manager.h"
+#include "game/level/gameplay_tutorial.h"
 #include "game/level/level_stats.h"
 #include "tests/game/support/game_fixture.h"
 
@@ -39,6 +43,33 @@ struct BotRun : testing_support::GameFixture {
         return sm && sm->IsLevelComplete;
     }
 };
+
+// The tutorial hides the drive stick until its last panel: the bot taps each panel away, as a
+// player would, and its first drive on the last panel ends it.
+TEST_F(BotRun, TheBotTapsThroughTheControlTutorialPanelsAndThenDrives) {
+    bootLevel(0);  // a fresh save: the tutorial shows
+    step(1);
+    GameplayTutHandler* tut = GameplayTutHandler::Instance.get();
+    ASSERT_TRUE(tut && tut->IsTutOn);
+    const eng::GameObject& tank = *ZuvTankGameManager::Instance->Player;
+    const eng::vec3 start = tank.transform().position();
+    std::vector<int> panels;
+    float movedBeforeTheLastPanel = 0.f;
+    ASSERT_TRUE(playUntil(20.f, [&] {
+        if (!tut->IsTutOn) return true;
+        if (panels.empty() || panels.back() != GameplayTutHandler::TutNumber)
+            panels.push_back(GameplayTutHandler::TutNumber);
+        if (GameplayTutHandler::TutNumber < 4)
+            movedBeforeTheLastPanel =
+                std::max(movedBeforeTheLastPanel, glm::length(tank.transform().position() - start));
+        return false;
+    }));
+    EXPECT_EQ(panels, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_LT(movedBeforeTheLastPanel, 1e-3f);
+    EXPECT_EQ(bot.tally().directPresses, 0);  // each panel went by a tap that reached the darkening
+    playUntil(2.f, [] { return false; });
+    EXPECT_GT(glm::length(tank.transform().position() - start), 2.f);
+}
 
 struct ControlModes : BotRun, ::testing::WithParamInterface<int> {};
 

@@ -156,7 +156,10 @@ TEST_F(PauseScreen, TheSchemeChosenInPauseIsTheSchemeOfTheNextRun) {
 }
 
 TEST_F(PauseScreen, WhilePausedTheTankTheSpecialRechargeAndTheFailWaitStandStill) {
-    startLevel();
+    boot("RealGamePlay", 0);
+    markControlTutorialSeen();  // the test drives
+    ASSERT_TRUE(runUntilScene("RealGamePlay"));
+    step(1);
     // An interstitial closing over the pause screen lets time run again; keep this pause ad-free.
     ASSERT_NE(VornaPkg::GoogleAdMobController::Instance.get(), nullptr);
     VornaPkg::GoogleAdMobController::Instance->PauseInter = false;
@@ -165,22 +168,28 @@ TEST_F(PauseScreen, WhilePausedTheTankTheSpecialRechargeAndTheFailWaitStandStill
     step(20);
     ASSERT_GT(glm::length(gm()->Player->transform().position() - before), 0.1f);  // driving
 
+    // Paused with the drive stick held: the tank stands, and drives on after the resume.
+    openPause();
+    eng::vec3 paused = gm()->Player->transform().position();
+    step(120);
+    EXPECT_LT(glm::length(gm()->Player->transform().position() - paused), 1e-5f);
+    press("Resume");
+    step(30);
+    EXPECT_GT(glm::length(gm()->Player->transform().position() - paused), 0.1f);
+
     gm()->SetSpecialAttackTimer();
     step(30);
     ASSERT_GT(hud()->SpecialAttackFiller->fillAmount(), 0.f);
     openPause();
-    gm()->LevelFailed();  // its two-second wait starts while paused
+    gm()->LevelFailed();  // its two-second wait starts while paused (and hides the HUD)
     step(1);              // the gauge shows the last step of play a frame late
     const float charged = hud()->SpecialAttackFiller->fillAmount();
-    eng::vec3 paused = gm()->Player->transform().position();
     step(240);
-    EXPECT_LT(glm::length(gm()->Player->transform().position() - paused), 1e-5f);
     EXPECT_FLOAT_EQ(hud()->SpecialAttackFiller->fillAmount(), charged);
     EXPECT_FALSE(screens()->IsLevelFail);
 
     press("Resume");
     step(30);
-    EXPECT_GT(glm::length(gm()->Player->transform().position() - paused), 0.1f);
     EXPECT_GT(hud()->SpecialAttackFiller->fillAmount(), charged);
     EXPECT_FALSE(screens()->IsLevelFail);
     seconds(1.8f);

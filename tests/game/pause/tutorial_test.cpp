@@ -1,7 +1,9 @@
 // The one-time control tutorial, played with real touches: panel 0 over the darkened screen in the
 // first regular level, one panel per fire press with the hints lifted above the darkening, the HUD's
 // touch area and drive stick back in place and working at the end, the challenge level's start from
-// its dialog, and never a second time.
+// its dialog, never a second time, and no driving (nor skipping) with the drive keys meanwhile.
+#include <optional>
+
 #include "engine/ui/event_system.h"
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
@@ -202,5 +204,52 @@ TEST_F(Tutorial, NoTutorialInALaterLevelOfTheSameRunNorInALaterRun) {
         EXPECT_FALSE(fade()->activeInHierarchy());
         EXPECT_TRUE(touchArea()->activeSelf());
         EXPECT_TRUE(stick()->activeSelf());
+    }
+}
+
+// The desktop's drive keys and a gamepad write the drive stick straight into the input service. While
+// the tutorial hides that stick they must do nothing: no driving, and no panel skipped by "driving".
+TEST_F(Tutorial, AHeldDriveKeyNeitherMovesTheTankNorAdvancesThePanelsWhileTheStickIsHidden) {
+    const eng::vec2 ahead(0.f, 1.f);  // W, as the desktop controls report it
+    struct Case {
+        const char* what;
+        bool heldBeforeTheLevel;
+    } cases[] = {{"pressed during the tutorial", false}, {"held since before the level opened", true}};
+    std::optional<eng::vec3> spawn;  // where the first case, with no key down yet, found the tank
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.heldBeforeTheLevel) {
+            boot("RealGamePlay", 0);
+            input().setStick(eng::TouchInput::kMoveStick, ahead, true);
+            step(1);
+            ASSERT_TRUE(runUntilScene("RealGamePlay"));
+            step(1);
+        } else {
+            startLevel();
+            input().setStick(eng::TouchInput::kMoveStick, ahead, true);
+        }
+        ASSERT_TRUE(tut()->IsTutOn);
+        const eng::vec3 start = gm()->Player->transform().position();
+        if (spawn) {
+            EXPECT_LT(glm::length(start - *spawn), 1e-3f) << "drove while the level opened";
+        }
+        spawn = start;
+        for (int panel = 0; panel < 4; ++panel) {
+            SCOPED_TRACE(panel);
+            step(30);
+            EXPECT_EQ(shownPanel(), panel);
+            EXPECT_FALSE(input().stick(eng::TouchInput::kMoveStick).held);
+            EXPECT_LT(glm::length(gm()->Player->transform().position() - start), 1e-3f);
+            firePress();
+        }
+        ASSERT_EQ(shownPanel(), 4);
+        ASSERT_TRUE(stick()->activeInHierarchy());
+        // The stick is back on screen: a new press drives, which ends the tutorial.
+        input().setStick(eng::TouchInput::kMoveStick, eng::vec2(0.f), false);
+        step(1);
+        input().setStick(eng::TouchInput::kMoveStick, ahead, true);
+        step(40);
+        EXPECT_FALSE(tut()->IsTutOn);
+        EXPECT_GT(glm::length(gm()->Player->transform().position() - start), 0.5f);
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/store/store_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/pointer_events.h"
+#include "game/core/keys.h"
 
 namespace testing_support {
 
@@ -23,6 +24,8 @@ void GameFixture::boot(const std::string& scene, int level, const std::filesyste
 }
 
 eng::Store& GameFixture::store() { return world().system<eng::StoreSystem>()->store(); }
+
+void GameFixture::markControlTutorialSeen() { store().setInt(keys::GamePlayTut, 1); }
 
 void GameFixture::step(int frames) {
     for (int i = 0; i < frames; ++i) {

@@ -26,6 +26,10 @@ protected:
     void boot(const std::string& scene = "", int level = 0, const std::filesystem::path& saveDir = {});
     // Boots straight into a regular level (RealGamePlay) or a challenge level (DailyBonus).
     void bootLevel(int level, const std::string& scene = "RealGamePlay") { boot(scene, level); }
+    // A player who has had the first level's one-time control tutorial, for tests that play level 0
+    // without it: the tutorial hides the drive stick, and every drive key with it, until its last
+    // panel. Call between boot and the level's first frame.
+    void markControlTutorialSeen();
 
     eng::World& world() { return host_->world(); }
     eng::Store& store();

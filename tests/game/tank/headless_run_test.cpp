@@ -1,6 +1,7 @@
 // The headless runner with a script: `tankgame --headless --scene RealGamePlay --level 0 --seconds 10
 // --input FILE` drives the tank forward, holds and lets go of the aim stick and presses the fire key;
 // its report shows the tank moved and the bullets spent.
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,10 +54,14 @@ float spawnZ() {
 struct HeadlessRun : ::testing::Test {
     fs::path dir;
     void SetUp() override {
+        // One folder per process: the release and sanitizer builds (or two checkouts) may run at once.
         dir = fs::temp_directory_path() /
-              ("tank_headless_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tank_headless_" + std::to_string(::getpid()) + "_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "save");
+        // A player who has had the control tutorial: it would hide the drive stick in level 0.
+        eng::Store::open(dir / "save" / "progress.db")->setInt("GamePlayTut", 1);
     }
     void TearDown() override { fs::remove_all(dir); }
     void storeControlType(int scheme) {

@@ -1,6 +1,6 @@
 // The real level scene with the player's tank, driven through the touch-input service: the chosen
 // hull, turret and control scheme are stored before the level starts, as the garage and the pause
-// menu would store them.
+// menu would store them, by a player who has had the control tutorial.
 #pragma once
 
 #include <string>
@@ -33,6 +33,7 @@ struct TankLevel : testing_support::GameFixture {
         store().setInt(keys::SelectedTankTurrent, s.turret);
         store().setInt(keys::SelectedTankColor, 1);
         store().setInt(keys::SelectedTank, s.selectedTank);
+        markControlTutorialSeen();
         ASSERT_TRUE(runUntilScene("RealGamePlay"));
         step(2);
         ASSERT_NE(gm(), nullptr);
