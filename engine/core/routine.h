@@ -29,10 +29,13 @@ enum class WaitKind : std::uint8_t { None, NextFrame, GameTime, RealTime, EndOfF
 
 struct RoutineState;
 
-// Shared between a running routine and the handles to it.
+// Shared between a running routine and the handles to it. What a wait holds lives here too, out
+// of the routine's frame, which stays small: a resume touches fewer cache lines.
 struct RoutineStatus {
     bool done = false;
     RoutineState* state = nullptr;
+    std::shared_ptr<RoutineStatus> awaited;  // WaitKind::RoutineEnd
+    std::function<bool()> condition;         // WaitKind::Condition
 };
 
 struct RoutineState {
@@ -49,11 +52,8 @@ struct RoutineState {
     bool finished = false;
     // Cold.
     Component* owner = nullptr;
-    Scheduler* scheduler = nullptr;
     std::shared_ptr<RoutineStatus> status;
-    std::shared_ptr<RoutineStatus> awaited;
-    std::function<bool()> condition;
-    std::exception_ptr* error = nullptr;
+    std::exception_ptr error;
 };
 
 }  // namespace detail
@@ -64,12 +64,11 @@ public:
         // The scheduler's record of the routine lives in its own frame, at its start: one
         // allocation, and the record's hot half shares a cache line with the resume pointer.
         detail::RoutineState state;
-        std::exception_ptr error;
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept { error = std::current_exception(); }
+        void unhandled_exception() noexcept { state.error = std::current_exception(); }
     };
 
     Routine() = default;
@@ -145,7 +144,7 @@ struct UntilAwaiter {
     bool await_ready() const { return (*predicate)(); }
     void await_suspend(detail::PromiseHandle h) const {
         detail::RoutineState& s = h.promise().state;
-        s.condition = *predicate;
+        s.status->condition = *predicate;
         detail::setWait(s, detail::WaitKind::Condition, 0);
     }
     void await_resume() const noexcept {}
@@ -154,7 +153,7 @@ struct RoutineEndAwaiter {
     const std::shared_ptr<detail::RoutineStatus>* status;  // the awaited handle's, alive during the await
     bool await_ready() const noexcept { return !*status || (*status)->done; }
     void await_suspend(detail::PromiseHandle h) const {
-        h.promise().state.awaited = *status;
+        h.promise().state.status->awaited = *status;
         detail::setWait(h.promise().state, detail::WaitKind::RoutineEnd, 0);
     }
     void await_resume() const noexcept {}

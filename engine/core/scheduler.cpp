@@ -15,8 +15,11 @@ using detail::WaitKind;
 
 Scheduler::~Scheduler() {
     auto routines = std::move(routines_);
-    for (RoutineState* r : routines)
+    for (RoutineState* r : routines) {
+        r->status->awaited.reset();  // two routines left awaiting each other hold no cycle
+        r->status->condition = nullptr;
         if (r->handle) r->handle.destroy();
+    }
 }
 
 RoutineHandle Scheduler::start(Component& owner, Routine routine) {
@@ -25,10 +28,8 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine) {
     RoutineState& s = h.promise().state;
     s.handle = h;
     s.owner = &owner;
-    s.scheduler = this;
     s.status = std::make_shared<detail::RoutineStatus>();
     s.status->state = &s;
-    s.error = &h.promise().error;
     s.clockTime = time_.timeSource();
     s.clockRealTime = &time_.realTime_;
     s.clockFrame = &time_.frameCount_;
@@ -46,8 +47,8 @@ bool Scheduler::ready(const RoutineState& s) const {
         case WaitKind::GameTime: return time_.frameCount() > s.frame && time_.time() + 1e-9 >= s.until;
         case WaitKind::RealTime: return time_.frameCount() > s.frame && time_.realTime() + 1e-9 >= s.until;
         case WaitKind::EndOfFrame: return false;
-        case WaitKind::RoutineEnd: return !s.awaited || s.awaited->done;
-        case WaitKind::Condition: return s.condition && s.condition();
+        case WaitKind::RoutineEnd: return !s.status->awaited || s.status->awaited->done;
+        case WaitKind::Condition: return s.status->condition && s.status->condition();
     }
     return false;
 }
@@ -55,8 +56,8 @@ bool Scheduler::ready(const RoutineState& s) const {
 void Scheduler::resume(RoutineState& s) {
     if (s.finished || s.stopRequested) return;
     if (s.wait >= WaitKind::RoutineEnd) [[unlikely]] {  // the waits that hold something
-        s.condition = nullptr;
-        s.awaited.reset();
+        s.status->condition = nullptr;
+        s.status->awaited.reset();
     }
     s.wait = WaitKind::None;
     s.running = true;
@@ -68,9 +69,9 @@ void Scheduler::resume(RoutineState& s) {
 
 // Out of the resume path: a routine that returned, threw or was stopped while it ran.
 void Scheduler::ended(RoutineState& s) {
-    if (s.handle.done() && *s.error) {
+    if (s.handle.done() && s.error) {
         try {
-            std::rethrow_exception(*s.error);
+            std::rethrow_exception(s.error);
         } catch (const std::exception& e) {
             log::error(std::string("routine of ") + s.owner->type().name + " failed: " + e.what());
         } catch (...) {
@@ -90,8 +91,8 @@ void Scheduler::finish(RoutineState& s) {
     // run there. It is never resumed again.
     if (s.owner) --s.owner->routineCount_;
     s.owner = nullptr;
-    s.condition = nullptr;
-    s.awaited.reset();
+    s.status->condition = nullptr;
+    s.status->awaited.reset();
     needsSweep_ = true;
 }
 

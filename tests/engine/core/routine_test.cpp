@@ -73,6 +73,12 @@ public:
         co_await eng::nextFrame();
         throw std::runtime_error("boom");
     }
+    eng::RoutineHandle first, second;
+    Routine awaits(eng::RoutineHandle* other) {
+        co_await eng::nextFrame();
+        co_await *other;
+        log.push_back("never");
+    }
 };
 
 struct Routines : ::testing::Test {
@@ -179,6 +185,22 @@ TEST_F(Routines, EndOfFrameAndConditionWaits) {
     flag = true;
     frames(1);
     EXPECT_EQ(r->log, (std::vector<std::string>{"eof", "cond"}));
+}
+
+TEST(RoutineTeardown, TwoRoutinesAwaitingEachOtherAreFreedWithTheWorld) {
+    std::weak_ptr<eng::detail::RoutineStatus> a, b;
+    {
+        World world;
+        auto* r = world.createObject("runner")->addComponent<Runner>();
+        r->first = r->startRoutine(r->awaits(&r->second));
+        r->second = r->startRoutine(r->awaits(&r->first));
+        for (int i = 0; i < 3; ++i) world.step(1.f / 60.f);
+        EXPECT_TRUE(r->first.running() && r->second.running());
+        a = r->first.status();
+        b = r->second.status();
+    }
+    EXPECT_TRUE(a.expired());
+    EXPECT_TRUE(b.expired());
 }
 
 TEST_F(Routines, NamedPredicateWithOwnedCaptureIsSafe) {
