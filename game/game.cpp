@@ -21,6 +21,8 @@
 #include "engine/ui/ui_types.h"
 #include "game/arena/collisions.h"
 #include "game/arena/navigation.h"
+#include "game/core/game_constants.h"
+#include "game/core/keys.h"
 #include "game/core/screens_manager.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_stats.h"
@@ -94,6 +96,10 @@ bool prepareDirectStart(eng::World& world, const std::string& scene, int level, 
     } else {
         sm->LevelToLoad = "RealGamePlay";
         sm->LevelTeller = level;
+        // A player reaches a later level only through the first, whose start shows the control
+        // tutorial: starting there straight, the tutorial counts as seen.
+        if (level > 0 && GameConstants::GetContant(keys::GamePlayTut) == 0)
+            GameConstants::SetContant(keys::GamePlayTut, 1);
     }
     if (scene != "Menu") world.scenes().loadAsync(scene);
     return true;

@@ -150,6 +150,18 @@ TEST_F(Tutorial, AtTheEndTheTouchAreaAndDriveStickAreBackAndWorkAndFurtherPresse
     EXPECT_EQ(GameplayTutHandler::TutNumber, number);
 }
 
+// Started straight in a later level (the developer's and the bot's shortcut), a fresh store plays
+// it as a player who got there through the first level would: tutorial seen.
+TEST_F(Tutorial, AStraightStartInALaterLevelCountsItAsSeen) {
+    startLevel("RealGamePlay", 5);
+    ASSERT_NE(tut(), nullptr);
+    step(2);
+    EXPECT_FALSE(tut()->IsTutOn);
+    EXPECT_FALSE(fade()->activeInHierarchy());
+    EXPECT_TRUE(stick()->activeSelf());
+    EXPECT_EQ(store().getInt(keys::GamePlayTut), 1);
+}
+
 TEST_F(Tutorial, AFirstChallengeLevelShowsItWhenStartedFromItsDialogNotBefore) {
     startLevel("DailyBonus", 0);
     ASSERT_NE(tut(), nullptr);
