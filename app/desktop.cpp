@@ -125,6 +125,7 @@ struct Desktop {
     void pollEvents() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
+        controls->update();
     }
 
     void step() {

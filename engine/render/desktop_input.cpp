@@ -107,6 +107,18 @@ void DesktopControls::applyPad(bool aim) {
     input_->setStick(kStickNames[i], v, held);
 }
 
+void DesktopControls::update() {
+    for (int i = 0; i < 2; ++i) {
+        const bool takes = input_->stickTakesInput(kStickNames[i]);
+        if (takes && !tookInput_[i]) {
+            const bool aim = i == 1;
+            if ((aim ? aimKeys_ : moveKeys_).held()) applyKeys(aim);
+            if (padHeld_[i]) applyPad(aim);
+        }
+        tookInput_[i] = takes;
+    }
+}
+
 void DesktopControls::padAxis(int axis, float value) {
     switch (axis) {
     case SDL_CONTROLLER_AXIS_LEFTX: padSticks_[0].x = value; applyPad(false); break;

@@ -3,7 +3,7 @@
 // ignores a finger. Keys: WASD or the arrows drive the "move" stick; IJKL or shift with the arrows
 // aim the "aim" stick, and letting go of the last aim key releases it (which fires). The mouse is
 // touch 0; fingers are touches 1 and up. Screen points have their origin at the bottom left, in
-// drawable pixels.
+// drawable pixels. A key held while its stick was hidden drives it once the stick shows again.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,9 @@ public:
     void fingerUp(std::int64_t finger);
     // The window lost focus: every key, touch and stick lets go.
     void releaseAll();
+    // Once a frame, after the events: a stick shown on screen again takes the keys and the pad
+    // push still held for it, as a finger kept on the glass would.
+    void update();
 
     // Window coordinates (origin top left, SDL window units) to screen pixels (origin bottom left).
     static vec2 toScreen(vec2 windowPoint, vec2 windowSize, vec2 pixelSize);
@@ -66,6 +69,7 @@ private:
     std::vector<HeldArrow> arrows_;  // which stick each held arrow key went to
     vec2 padSticks_[2] = {vec2(0.f), vec2(0.f)};  // move, aim
     bool padHeld_[2] = {false, false};
+    bool tookInput_[2] = {true, true};  // whether each stick took input at the last update
     bool mouseDown_ = false;
     std::vector<std::int64_t> fingers_;  // touch id 1 + index; -1 marks a free slot
 };

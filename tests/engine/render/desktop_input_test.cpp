@@ -130,6 +130,18 @@ TEST_F(Controls, KeysAndAGamepadDoNotMoveAStickHiddenOnScreen) {
         s.push(desktop);
         in.sample();
         EXPECT_EQ(in.stick(TouchInput::kMoveStick).value, vec2(0, 1));
+
+        // Held all through a hiding: it drives again as soon as the stick is back.
+        desktop.update();
+        in.showStickControl(TouchInput::kMoveStick, false);
+        desktop.update();
+        in.sample();
+        EXPECT_FALSE(in.stick(TouchInput::kMoveStick).held);
+        in.showStickControl(TouchInput::kMoveStick, true);
+        desktop.update();
+        in.sample();
+        EXPECT_TRUE(in.stick(TouchInput::kMoveStick).held);
+        EXPECT_EQ(in.stick(TouchInput::kMoveStick).value, vec2(0, 1));
     }
 }
 
