@@ -42,6 +42,8 @@ class AgentSystem {
     void setParams(int id, const AgentParams& params);
     const AgentParams& params(int id) const;
 
+    // Moves every agent one step. Of two agents in each other's way the one nearer its goal keeps
+    // its course and the other goes round it; agents at rest are gone round; overlaps are pushed apart.
     void update(float dt);
 
     glm::vec3 position(int id) const;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/engine/nav/nav_test_scenes.h"
 
@@ -106,7 +108,7 @@ TEST(NavAgents, ZeroTimeStepMovesNothing) {
     auto mesh = mustBuild(test::floorWithWall());
     ASSERT_NE(mesh, nullptr);
     AgentSystem agents(*mesh);
-    // Two agents overlapping: Detour pushes them apart on any update, whatever its time step.
+    // Two agents overlapping: they are pushed apart by displacement, which a zero step must not do.
     const int a = agents.add({5, 0, -10}, {});
     const int b = agents.add({5.3f, 0, -10}, {});
     const int walker = agents.add({-5, 0, -10}, {});
@@ -385,6 +387,123 @@ TEST(NavAgents, ADestinationRefreshedEveryStepIsFollowedAndKept) {
         agents.update(kDt);
     }
     EXPECT_LT(flatDistance(agents.position(id), rest), 0.05f);
+}
+
+// Three walls across a floor make a path that winds round the end of each: the agent follows it
+// turn after turn, through no wall and no farther than the turns make it swing out.
+TEST(NavAgents, AWindingPathIsFollowedRoundEveryWallEnd) {
+    const RectXZ walls[] = {{-20, 12, -8.5f, -7.5f}, {-12, 20, -0.5f, 0.5f}, {-20, 12, 7.5f, 8.5f}};
+    InputGeometry g;
+    addFloor(g, -20, 20, -20, 20);
+    for (const RectXZ& w : walls) addWall(g, w);
+    auto mesh = mustBuild(g);
+    ASSERT_NE(mesh, nullptr);
+    const glm::vec3 start{-15, 0, -15}, goal{-15, 0, 15};
+    std::vector<glm::vec3> corners;
+    ASSERT_TRUE(mesh->findPath(start, goal, corners));
+    const float pathLength = test::pathLength(corners);
+    ASSERT_GT(pathLength, 100.f) << "the path winds round every wall";
+
+    struct Case {
+        float speed, acceleration, stoppingDistance;
+        float longestWalk;  // against the path: the faster the agent, the wider it swings round
+    };
+    const Case cases[] = {{3.5f, 8.f, 0.f, 1.03f}, {6.f, 8.f, 2.f, 1.08f}};
+    for (const Case& c : cases) {
+        const std::string what =
+            "speed " + std::to_string(c.speed) + " accel " + std::to_string(c.acceleration);
+        AgentSystem agents(*mesh);
+        AgentParams p;
+        p.speed = c.speed;
+        p.acceleration = c.acceleration;
+        p.stoppingDistance = c.stoppingDistance;
+        const int id = agents.add(start, p);
+        ASSERT_GE(id, 0);
+        ASSERT_TRUE(agents.setDestination(id, goal));
+        float walked = 0.f, t = 0.f;
+        bool inWall = false;
+        glm::vec3 last = agents.position(id);
+        for (; t < 2.f * pathLength / c.speed && !agents.arrived(id); t += kDt) {
+            agents.update(kDt);
+            const glm::vec3 now = agents.position(id);
+            walked += flatDistance(now, last);
+            last = now;
+            for (const RectXZ& w : walls) inWall = inWall || w.contains(now, p.radius * 0.5f);
+        }
+        EXPECT_TRUE(agents.arrived(id)) << what << ": at " << last.x << "," << last.z;
+        EXPECT_FALSE(inWall) << what;
+        // Swinging wide round the turns costs a few units in all; going back to a corner already
+        // passed would cost more.
+        EXPECT_LT(walked, pathLength * c.longestWalk) << what;
+        EXPECT_LT(t, pathLength / c.speed + 6.f) << what;
+    }
+}
+
+// Two blocks of agents cross an open floor through each other. Small crowds and large ones find
+// their neighbours differently; either way nobody walks through anybody.
+TEST(NavAgents, CrowdsCrossingEachOtherKeepApartWhateverTheirSize) {
+    InputGeometry g;
+    addFloor(g, -40, 40, -40, 40);
+    auto mesh = mustBuild(g);
+    ASSERT_NE(mesh, nullptr);
+    for (int perSide : {12, 40}) {
+        AgentSystem agents(*mesh);
+        std::vector<int> ids;
+        for (int i = 0; i < perSide; ++i) {
+            const float x = -9.f + 2.f * static_cast<float>(i % 10), z = 2.f * static_cast<float>(i / 10);
+            for (float side : {-1.f, 1.f}) {
+                const int id = agents.add({x, 0, side * (14.f + z)}, {});
+                ASSERT_GE(id, 0);
+                ASSERT_TRUE(agents.setDestination(id, {x, 0, -side * (14.f + z)}));
+                ids.push_back(id);
+            }
+        }
+        float worstOverlap = 0.f;
+        int arrived = 0;
+        for (float t = 0.f; t < 40.f && arrived < static_cast<int>(ids.size()); t += kDt) {
+            agents.update(kDt);
+            arrived = 0;
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                arrived += agents.arrived(ids[i]);
+                for (std::size_t j = i + 1; j < ids.size(); ++j) {
+                    const float gap = flatDistance(agents.position(ids[i]), agents.position(ids[j]));
+                    worstOverlap = std::max(worstOverlap, 2.f * AgentParams{}.radius - gap);
+                }
+            }
+        }
+        EXPECT_EQ(arrived, static_cast<int>(ids.size())) << perSide << " a side";
+        EXPECT_LT(worstOverlap, 0.3f) << perSide << " a side";
+        RecordProperty("worstOverlap" + std::to_string(perSide), std::to_string(worstOverlap));
+    }
+}
+
+// Up a ramp from the floor to a platform: the agent keeps to the surface all the way, on the
+// slope as on the level.
+TEST(NavAgents, AnAgentOnASlopeKeepsToTheSurface) {
+    InputGeometry g;
+    addFloor(g, -12, 0, -6, 6);
+    const glm::vec3 ramp[] = {{0, 0, -6}, {0, 0, 6}, {12, 3, 6}, {12, 3, -6}};
+    const std::uint32_t quad[] = {0, 1, 2, 0, 2, 3};
+    g.addTriangles(ramp, quad, true);
+    g.addBox({18, 2.5f, 0}, {6, 0.5f, 6}, test::kNoRotation, true);
+    auto mesh = mustBuild(g);
+    ASSERT_NE(mesh, nullptr);
+    AgentSystem agents(*mesh);
+    const int id = agents.add({-8, 0, 0}, {});
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(agents.setDestination(id, {20, 3, 0}));
+    float worst = 0.f, highest = 0.f;
+    for (float t = 0.f; t < 15.f && !agents.arrived(id); t += kDt) {
+        agents.update(kDt);
+        const glm::vec3 p = agents.position(id);
+        const std::optional<glm::vec3> surface = mesh->nearestPoint(p, {0.1f, 4.f, 0.1f});
+        ASSERT_TRUE(surface.has_value()) << "off the mesh at " << p.x;
+        worst = std::max(worst, std::abs(p.y - surface->y));
+        highest = std::max(highest, p.y);
+    }
+    EXPECT_TRUE(agents.arrived(id));
+    EXPECT_NEAR(highest, 3.f, 0.25f) << "climbed to the platform";
+    EXPECT_LT(worst, 0.05f) << "left the surface";
 }
 
 TEST(NavAgents, AgentsTakeTheMeshAreaCosts) {
