@@ -1,4 +1,4 @@
-// Which layers of the arena collide. Enemy tanks are kinematic and steered by the navigation crowd,
+// Which layers of the arena collide. Enemy tanks are kinematic and steered by the navigation agents,
 // which keeps them on the floor and apart; pick-ups are kinematic triggers that only the player's
 // tank takes; shells strike solid bodies only, and the hazards' volumes (lava, barrel blasts) are
 // triggers that hurt tanks. So no component reacts to an enemy touching the floor, another enemy
