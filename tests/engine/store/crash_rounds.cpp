@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -87,8 +88,12 @@ int removeAsideFiles(const fs::path& dir) {
     return n;
 }
 
+// Sent once the child's store is open, before its first write.
+constexpr long long kOpened = std::numeric_limits<long long>::min();
+
 [[noreturn]] void runChild(const fs::path& file, long long first, int fd) {
     auto store = Store::open(file);
+    if (::write(fd, &kOpened, sizeof kOpened) != static_cast<ssize_t>(sizeof kOpened)) ::_exit(3);
     for (long long i = first; i < first + 10'000'000; ++i) {
         apply(*store, i);
         if (::write(fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(3);
@@ -96,27 +101,44 @@ int removeAsideFiles(const fs::path& dir) {
     for (;;) ::pause();
 }
 
-// Reads the child's reports until the deadline passes or (without one) the pipe closes.
-void readReports(int fd, std::string& pending, long long& last, const std::chrono::steady_clock::time_point* deadline) {
+// What the parent has read of a child's reports.
+struct Reports {
+    int fd;
+    long long last;  // the last write reported finished
+    bool opened = false;
+    std::string pending;
+};
+
+constexpr long long kNoStop = std::numeric_limits<long long>::max();
+
+// Reads reports until the deadline passes, or the child has opened its store and reported write
+// `stopAfter` finished, or (with neither) the pipe closes.
+void readReports(Reports& r, const std::chrono::steady_clock::time_point* deadline, long long stopAfter = kNoStop) {
     for (;;) {
+        if (r.opened && r.last >= stopAfter) return;
         if (deadline) {
             auto left = *deadline - std::chrono::steady_clock::now();
             if (left <= std::chrono::steady_clock::duration::zero()) return;
             auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-            pollfd p{fd, POLLIN, 0};
+            pollfd p{r.fd, POLLIN, 0};
             if (::ppoll(&p, 1, &ts, nullptr) <= 0) continue;
         }
         char buf[4096];
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(r.fd, buf, sizeof buf);
         if (n <= 0) {
             if (n < 0 && errno == EINTR) continue;
             return;
         }
-        pending.append(buf, static_cast<size_t>(n));
-        size_t whole = pending.size() - pending.size() % sizeof last;
-        for (size_t at = 0; at < whole; at += sizeof last) std::memcpy(&last, pending.data() + at, sizeof last);
-        pending.erase(0, whole);
+        r.pending.append(buf, static_cast<size_t>(n));
+        size_t whole = r.pending.size() - r.pending.size() % sizeof r.last;
+        for (size_t at = 0; at < whole; at += sizeof r.last) {
+            long long report = 0;
+            std::memcpy(&report, r.pending.data() + at, sizeof report);
+            if (report == kOpened) r.opened = true;
+            else r.last = report;
+        }
+        r.pending.erase(0, whole);
     }
 }
 
@@ -128,6 +150,12 @@ CrashReport runCrashRounds(const fs::path& dir, const CrashOptions& options) {
     std::mt19937 rng(options.seed);
     std::uniform_int_distribution<int> delayMicros(0, options.maxDelayMicros);
     std::bernoulli_distribution verifyThisRound(0.7);
+    // A quarter of the kills are timed from the fork and may land while the store opens. The others
+    // wait for a number of finished writes and then a little longer, so that they land within a
+    // write however slowly a loaded machine (a sanitizer build beside other tests) runs the writer.
+    std::bernoulli_distribution timedFromFork(0.25);
+    std::uniform_int_distribution<int> writesBeforeKill(0, 40);
+    std::uniform_int_distribution<int> withinWriteMicros(0, std::max(options.maxDelayMicros / 20, 1));
     auto problem = [&](std::string text) {
         if (report.problems.size() < 10) report.problems.push_back("round " + std::to_string(report.rounds) + ": " + text);
     };
@@ -143,7 +171,10 @@ CrashReport runCrashRounds(const fs::path& dir, const CrashOptions& options) {
             problem("pipe failed");
             break;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(delayMicros(rng));
+        const bool fromFork = timedFromFork(rng);
+        const int writesFirst = writesBeforeKill(rng);
+        const auto wait = std::chrono::microseconds(fromFork ? delayMicros(rng) : withinWriteMicros(rng));
+        auto deadline = std::chrono::steady_clock::now() + wait;
         pid_t pid = ::fork();
         if (pid < 0) {
             problem("fork failed");
@@ -156,17 +187,22 @@ CrashReport runCrashRounds(const fs::path& dir, const CrashOptions& options) {
             runChild(file, next, fds[1]);
         }
         ::close(fds[1]);
-        long long last = next - 1;
-        std::string pending;
-        readReports(fds[0], pending, last, &deadline);
+        Reports reports{fds[0], next - 1, false, {}};
+        if (!fromFork) {
+            readReports(reports, nullptr, next - 1 + writesFirst);
+            deadline = std::chrono::steady_clock::now() + wait;
+        }
+        readReports(reports, &deadline);
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        readReports(fds[0], pending, last, nullptr);
+        readReports(reports, nullptr);
         ::close(fds[0]);
+        const long long last = reports.last;
         if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) problem("the writer ended on its own, status " + std::to_string(status));
 
         report.writesReported += last - next + 1;
+        report.roundsWithWrites += last >= next;
         for (long long i = next; i <= last; ++i) apply(model, i);
         next = last + 1;
 

@@ -11,7 +11,9 @@ namespace store_test {
 
 struct CrashOptions {
     int rounds = 40;
-    int maxDelayMicros = 20000;  // each kill lands uniformly between the fork and this
+    // A quarter of the kills land uniformly between the fork and this; the others after 0-40
+    // finished writes and up to a twentieth of it more.
+    int maxDelayMicros = 20000;
     unsigned seed = 1;
 };
 
@@ -19,6 +21,7 @@ struct CrashReport {
     int rounds = 0;
     int verifiedRounds = 0;        // the others leave a killed writer's store for the next child
     long long writesReported = 0;  // writes the children reported finished
+    int roundsWithWrites = 0;      // rounds whose writer was killed after reporting a write
     int lostValues = 0;            // keys that read back other than the finished writes left them
     int unreadableStores = 0;      // rounds in which the store was moved aside or complained on opening
     std::vector<std::string> problems;  // the first few, for messages

@@ -21,7 +21,8 @@ TEST(StoreCrash, KilledWritersLoseNothingTheyReportedAndLeaveAReadableStore) {
     EXPECT_EQ(report.unreadableStores, 0) << problems;
     EXPECT_TRUE(report.problems.empty()) << problems;
     // The rounds must have killed writers in mid-stream, not only before their first write.
-    EXPECT_GT(report.writesReported, 20LL * report.rounds);
+    EXPECT_GT(report.roundsWithWrites, report.rounds / 2);
+    EXPECT_GT(report.writesReported, 5LL * report.rounds);
     EXPECT_GT(report.verifiedRounds, 10);
 }
 

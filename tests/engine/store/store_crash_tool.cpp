@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     } else {
         std::filesystem::create_directories(*dir);
     }
-    std::printf("store_crash_tool: %d rounds, kills within %d ms, seed %u, in %s\n", options.rounds,
-                options.maxDelayMicros / 1000, options.seed, dir->c_str());
+    std::printf("store_crash_tool: %d rounds, kills within %d ms of the fork or after 0-40 writes, seed %u, in %s\n",
+                options.rounds, options.maxDelayMicros / 1000, options.seed, dir->c_str());
     std::fflush(stdout);
     auto start = std::chrono::steady_clock::now();
     store_test::CrashReport report = store_test::runCrashRounds(*dir, options);
