@@ -211,16 +211,19 @@ struct VelocityChoice {
     const Circle* circles;
     int count;
 
+    // How soon moving at v meets neighbour c (kHorizon when never). Overlapping already counts as
+    // meeting in half the time it takes to get out: get out, and soon.
+    static float meets(const Circle& c, glm::vec2 v) {
+        float t0 = 0.f, t1 = 0.f;
+        if (!sweepCircles(c.rel, c.radius, v - c.vel, t0, t1)) return kHorizon;
+        if (t0 < 0.f && t1 > 0.f) t0 = -t0 * 0.5f;
+        return t0 >= 0.f ? t0 : kHorizon;
+    }
+
     // How soon moving at v meets a neighbour (kHorizon when not within it).
     float impact(glm::vec2 v) const {
         float tmin = kHorizon;
-        for (int i = 0; i < count; ++i) {
-            const Circle& c = circles[i];
-            float t0 = 0.f, t1 = 0.f;
-            if (!sweepCircles(c.rel, c.radius, v - c.vel, t0, t1)) continue;
-            if (t0 < 0.f && t1 > 0.f) t0 = -t0 * 0.5f;
-            if (t0 >= 0.f) tmin = std::min(tmin, t0);
-        }
+        for (int i = 0; i < count; ++i) tmin = std::min(tmin, meets(circles[i], v));
         return tmin;
     }
 
@@ -239,11 +242,9 @@ struct VelocityChoice {
             const glm::vec2 vab = v - c.vel;
             side += std::clamp(std::min(glm::dot(c.dir, vab) * 0.5f + 0.5f, glm::dot(c.side, vab) * 2.f), 0.f,
                                1.f);
-            float t0 = 0.f, t1 = 0.f;
-            if (!sweepCircles(c.rel, c.radius, vab, t0, t1)) continue;
-            if (t0 < 0.f && t1 > 0.f) t0 = -t0 * 0.5f;  // overlapping: get out, and soon
-            if (t0 >= 0.f && t0 < tmin) {
-                tmin = t0;
+            const float t = meets(c, v);
+            if (t < tmin) {
+                tmin = t;
                 if (tmin < giveUp) return best;
             }
         }
@@ -740,7 +741,7 @@ struct AgentSystem::Impl {
     // of circling it together, each waiting for the others to dodge. Agents at rest are as good as
     // there, so those walking go round them.
     static bool hasRightOfWay(int i, const Agent& a, int j, const Agent& b) {
-        if (a.toGoal == b.toGoal || std::abs(a.toGoal - b.toGoal) <= 1e-3f) return i < j;
+        if (std::abs(a.toGoal - b.toGoal) <= 1e-3f) return i < j;
         return a.toGoal < b.toGoal;
     }
 
