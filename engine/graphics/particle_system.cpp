@@ -15,6 +15,8 @@ std::uint64_t splitMix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
+// Past this many seconds the clock starts again at 0 (a float keeps a tenth of a millisecond here).
+constexpr float kClockSpan = 1024.f;
 }  // namespace
 
 float ParticleSystem::random01() {
@@ -46,12 +48,21 @@ void ParticleSystem::stop(bool clearParticles) {
     st.playing = false;
     st.emitting = false;
     st.burstDue = false;
-    if (clearParticles) st.particles.clear();
+    if (clearParticles) clear();
+}
+
+void ParticleSystem::clear() {
+    State& st = s();
+    st.particles.clear();
+    st.head = 0;
+    st.clock = 0;
+    st.lastDeath = 0;
+    st.diesInOrder = true;
 }
 
 void ParticleSystem::emit(int count) {
     State& st = s();
-    int room = std::max(0, maxParticles - static_cast<int>(st.particles.size()));
+    int room = std::max(0, maxParticles - static_cast<int>(particleCount()));
     count = std::min(count, room);
     if (count <= 0) return;
     if (!st.seeded) {  // at first use, so that a seed set after the component was added counts
@@ -79,30 +90,54 @@ void ParticleSystem::emit(int count) {
             offset = rotation * (radial * (d * shapeRadius));
             direction = rotation * vec3(radial.x * std::sin(tilt), radial.y * std::sin(tilt), std::cos(tilt));
         }
-        p.position = origin + offset;
+        p.origin = origin + offset;
         p.velocity = direction * startSpeed;
+        p.fall = 9.81f * gravity;
         p.size = startSize;
         p.color = startColor;
+        p.born = st.clock;
         p.lifetime = startLifetime;
         st.particles.push_back(p);
+    }
+    const float death = st.clock + startLifetime;
+    if (death < st.lastDeath) st.diesInOrder = false;
+    st.lastDeath = std::max(st.lastDeath, death);
+}
+
+// Drops the particles whose life is over. While they die in the order they were launched (one
+// lifetime for all, the usual case), that is a look at the oldest few.
+void ParticleSystem::retire() {
+    State& st = s();
+    const float now = st.clock;
+    auto dead = [now](const Particle& p) { return now - p.born >= p.lifetime; };
+    if (st.diesInOrder) {
+        while (st.head < st.particles.size() && dead(st.particles[st.head])) ++st.head;
+        if (st.head == st.particles.size()) {
+            clear();
+        } else if (st.head > 64 && st.head * 2 > st.particles.size()) {
+            st.particles.erase(st.particles.begin(), st.particles.begin() + static_cast<std::ptrdiff_t>(st.head));
+            st.head = 0;
+        }
+    } else {
+        std::erase_if(st.particles, dead);  // those before head died earlier
+        st.head = 0;
+        if (st.particles.empty()) clear();
     }
 }
 
 void ParticleSystem::update() {
     State& st = s();
-    if (!st.playing && st.particles.empty()) return;  // idle: nothing to age, move or emit
+    if (!st.playing && particleCount() == 0) return;  // idle: nothing to age, move or emit
     const float dt = world().time().deltaTime();
     if (dt <= 0.f) return;  // paused: everything holds still
 
-    const vec3 fall(0.f, -9.81f * gravity * dt, 0.f);
-    std::erase_if(st.particles, [dt](Particle& p) {
-        p.age += dt;
-        return p.age >= p.lifetime;
-    });
-    for (Particle& p : st.particles) {
-        p.velocity += fall;
-        p.position += p.velocity * dt;
+    st.clock += dt;
+    if (st.clock > kClockSpan) {  // an effect that never empties: keep the clock's float fine
+        for (Particle& p : st.particles) p.born -= st.clock;
+        st.lastDeath -= st.clock;
+        st.clock = 0;
     }
+    retire();
 
     if (st.emitting) {
         if (st.burstDue) {
@@ -123,7 +158,7 @@ void ParticleSystem::update() {
             }
         }
     }
-    if (!st.emitting && st.particles.empty()) st.playing = false;
+    if (!st.emitting && particleCount() == 0) st.playing = false;
 }
 
 }  // namespace eng

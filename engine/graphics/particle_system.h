@@ -1,6 +1,10 @@
 // A CPU particle effect in world space and game time (time scale 0 freezes it), with a random
 // stream seeded from `randomSeed` so that the same frames give the same particles. Switching the
 // object off clears and stops it; on again with playOnAwake, it plays from the start.
+//
+// A particle is kept as launched: where it is now follows from its age, so a frame only emits
+// and retires particles and never walks the ones in flight. Those who draw them ask for the
+// present (ageOf, Particle::positionAt).
 #pragma once
 
 #include <cstdint>
@@ -18,12 +22,16 @@ inline constexpr std::string_view kEmitShapeNames[] = {"Sphere", "Cone"};
 constexpr std::span<const std::string_view> enumNames(EmitShape) { return kEmitShapeNames; }
 
 struct Particle {
-    vec3 position{0.f};
-    vec3 velocity{0.f};
+    vec3 origin{0.f};    // where it was launched
+    vec3 velocity{0.f};  // at launch
+    float fall = 0;      // downward acceleration at launch, m/s^2
     float size = 1;
     Color color;
-    float age = 0;  // seconds since emission
+    float born = 0;  // on its system's clock
     float lifetime = 1;
+
+    vec3 positionAt(float age) const { return origin + velocity * age - vec3(0.f, 0.5f * fall * age * age, 0.f); }
+    vec3 velocityAt(float age) const { return velocity - vec3(0.f, fall * age, 0.f); }
 };
 
 class ParticleSystem final : public Component {
@@ -75,14 +83,19 @@ public:
     // Ends emission; the particles in flight live out their lifetime unless cleared.
     void stop(bool clearParticles = false);
     void stopEmitting() { stop(false); }
-    void clear() { state_.value.particles.clear(); }
+    void clear();
     // True from play() until stop(), or for a non-looping effect until its last particle is gone.
     bool isPlaying() const { return state_.value.playing; }
     bool isEmitting() const { return state_.value.emitting; }
     float time() const { return state_.value.time; }  // within the current cycle
 
-    std::span<const Particle> particles() const { return state_.value.particles; }
-    std::size_t particleCount() const { return state_.value.particles.size(); }
+    // The particles in flight, oldest first.
+    std::span<const Particle> particles() const {
+        return std::span<const Particle>(state_.value.particles).subspan(state_.value.head);
+    }
+    std::size_t particleCount() const { return state_.value.particles.size() - state_.value.head; }
+    // Seconds since the particle was launched, in game time.
+    float ageOf(const Particle& p) const { return state_.value.clock - p.born; }
 
     void onEnable() override;
     void onDisable() override;
@@ -91,7 +104,11 @@ public:
 private:
     friend class GraphicsRegistry;
     struct State {
-        std::vector<Particle> particles;
+        std::vector<Particle> particles;  // in flight from `head` on, in order of launch
+        std::size_t head = 0;
+        float clock = 0;             // game seconds this effect has run; reset when it empties
+        float lastDeath = 0;         // latest end of life launched so far
+        bool diesInOrder = true;     // no particle outlives one launched after it
         bool playing = false;
         bool emitting = false;
         bool burstDue = false;
@@ -101,6 +118,7 @@ private:
         bool seeded = false;
     };
     void emit(int count);
+    void retire();
     float random01();
     State& s() { return state_.value; }
 

@@ -128,9 +128,11 @@ void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out) {
     for (const ParticleSystem* ps : registry->particleSystems())
         for (const Particle& p : ps->particles()) {
             // Fade out over the last fifth of a particle's life.
-            float life = p.lifetime > 0.f ? p.age / p.lifetime : 1.f;
+            const float age = ps->ageOf(p);
+            float life = p.lifetime > 0.f ? age / p.lifetime : 1.f;
             float fade = life > 0.8f ? std::fmax(0.f, (1.f - life) / 0.2f) : 1.f;
-            out.particles.push_back({vec4(p.position, p.size), vec4(p.color.r, p.color.g, p.color.b, p.color.a * fade)});
+            out.particles.push_back(
+                {vec4(p.positionAt(age), p.size), vec4(p.color.r, p.color.g, p.color.b, p.color.a * fade)});
         }
 
     static thread_local std::vector<vec3> scratch;

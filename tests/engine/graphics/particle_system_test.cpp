@@ -28,14 +28,21 @@ struct Effects : ::testing::Test {
         ps->duration = 1;
         return ps;
     }
-    static std::vector<Particle> copy(const ParticleSystem& ps) { return {ps.particles().begin(), ps.particles().end()}; }
 };
 
-bool same(const std::vector<Particle>& a, const std::vector<Particle>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].position != b[i].position || a[i].velocity != b[i].velocity || a[i].age != b[i].age) return false;
-    return true;
+// Where the particles of an effect are now, and how fast and how old.
+struct Now {
+    vec3 position, velocity;
+    float age;
+    bool operator==(const Now&) const = default;
+};
+std::vector<Now> now(const ParticleSystem& ps) {
+    std::vector<Now> out;
+    for (const Particle& p : ps.particles()) {
+        const float age = ps.ageOf(p);
+        out.push_back({p.positionAt(age), p.velocityAt(age), age});
+    }
+    return out;
 }
 
 }  // namespace
@@ -57,22 +64,22 @@ TEST_F(Effects, SwitchingTheObjectOffAndOnResetsTheEffect) {
     EXPECT_EQ(ps->time(), 0.f);
     run(world, 30, kDt);
     EXPECT_EQ(ps->particleCount(), firstRun);
-    for (const Particle& p : ps->particles()) EXPECT_LE(p.age, 0.5f + 1e-4f);
+    for (const Now& p : now(*ps)) EXPECT_LE(p.age, 0.5f + 1e-4f);
 }
 
 TEST_F(Effects, TimeScaleZeroFreezesEveryParticle) {
     ParticleSystem* ps = add("Sparks");
     ps->gravity = 1;
     run(world, 20, kDt);
-    const auto before = copy(*ps);
+    const auto before = now(*ps);
     const float time = ps->time();
     world.time().setTimeScale(0);
     run(world, 20, kDt);
-    EXPECT_TRUE(same(copy(*ps), before));
+    EXPECT_EQ(now(*ps), before);
     EXPECT_EQ(ps->time(), time);
     world.time().setTimeScale(1);
     run(world, 1, kDt);
-    EXPECT_FALSE(same(copy(*ps), before));
+    EXPECT_NE(now(*ps), before);
 }
 
 TEST_F(Effects, TheSameSeedGivesTheSameParticlesAndAnotherSeedOthers) {
@@ -87,11 +94,10 @@ TEST_F(Effects, TheSameSeedGivesTheSameParticlesAndAnotherSeedOthers) {
     c->randomSeed = 8;
     run(world, 40, kDt);
     ASSERT_GT(a->particleCount(), 0u);
-    EXPECT_TRUE(same(copy(*a), copy(*b)));
-    EXPECT_FALSE(same(copy(*a), copy(*c)));
+    EXPECT_EQ(now(*a), now(*b));
+    EXPECT_NE(now(*a), now(*c));
     // Launched at startSpeed, then pulled down by half of g.
-    for (const Particle& p : a->particles())
-        EXPECT_NEAR(glm::length(p.velocity - vec3(0, -9.81f * 0.5f * p.age, 0)), 5.f, 1e-3f);
+    for (const Now& p : now(*a)) EXPECT_NEAR(glm::length(p.velocity - vec3(0, -9.81f * 0.5f * p.age, 0)), 5.f, 1e-3f);
 }
 
 TEST_F(Effects, EmissionFollowsTheBurstTheRateTheDurationAndTheLifetime) {
@@ -128,10 +134,14 @@ TEST_F(Effects, ParticlesFlyInWorldSpaceUnderGravity) {
     ASSERT_EQ(ps->particleCount(), 1u);
     ps->transform().setPosition({10, 0, 0});  // the emitter moves away; the drop stays and falls
     run(world, 30, kDt);
-    const Particle& p = ps->particles()[0];
+    const Now p = now(*ps)[0];
+    EXPECT_NEAR(p.age, 0.5f, 1e-5f);
     EXPECT_NEAR(p.position.x, 0.f, 1e-5f);
-    EXPECT_NEAR(p.position.y, 2.f - 0.5f * 9.81f * 0.25f, 0.06f);
-    EXPECT_LT(p.velocity.y, 0.f);
+    EXPECT_NEAR(p.position.y, 2.f - 0.5f * 9.81f * 0.25f, 1e-4f);
+    EXPECT_NEAR(p.velocity.y, -9.81f * 0.5f, 1e-4f);
+    ps->gravity = 0;  // a change of settings leaves the particles in flight on their course
+    run(world, 30, kDt);
+    EXPECT_NEAR(now(*ps)[0].position.y, 2.f - 0.5f * 9.81f * 1.f, 1e-4f);
 }
 
 TEST_F(Effects, StopKeepsTheParticlesInFlightUnlessAskedToClear) {
@@ -148,4 +158,27 @@ TEST_F(Effects, StopKeepsTheParticlesInFlightUnlessAskedToClear) {
     EXPECT_EQ(ps->particleCount(), alive);
     ps->stop(true);
     EXPECT_EQ(ps->particleCount(), 0u);
+}
+
+TEST_F(Effects, EveryParticleLivesItsOwnLifetimeHoweverLongTheEffectRuns) {
+    ParticleSystem* ps = add("Mixed");
+    ps->burstCount = 0;
+    ps->startLifetime = 2;
+    run(world, 30, kDt);  // about 15 that live 2 s
+    ps->startLifetime = 0.2f;
+    run(world, 30, kDt);  // and 15 more that live 0.2 s, of which the last 6 are still here
+    EXPECT_NEAR(static_cast<double>(ps->particleCount()), 15 + 6, 1);
+    run(world, 100, kDt);  // the long-lived ones are gone too
+    EXPECT_NEAR(static_cast<double>(ps->particleCount()), 6, 1);
+
+    // A looping effect over twenty minutes of play keeps its count, ages and reach.
+    ps->startLifetime = 1;
+    ps->duration = 5;
+    run(world, 12000, 0.1f);
+    EXPECT_NEAR(static_cast<double>(ps->particleCount()), 30, 2);
+    for (const Now& p : now(*ps)) {
+        EXPECT_GE(p.age, 0.f);
+        EXPECT_LT(p.age, 1.f);
+        EXPECT_LE(glm::distance(p.position, vec3(0, 2, 0)), ps->startSpeed * p.age + ps->shapeRadius + 1e-3f);
+    }
 }
