@@ -38,9 +38,12 @@ constexpr std::size_t kFewBodies = 16;
 btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion toBt(glm::quat q) {
-    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    const float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (std::abs(len2 - 1.f) < 1e-6f) return {q.x, q.y, q.z, q.w};  // the usual case: already unit
+    const float len = std::sqrt(len2);
     if (!(len > 0.f) || !std::isfinite(len)) return btQuaternion::getIdentity();
-    return {q.x / len, q.y / len, q.z / len, q.w / len};
+    const float inv = 1.f / len;
+    return {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
 }
 glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 btTransform toBt(const Pose& p) { return btTransform(toBt(p.rotation), toBt(p.position)); }
