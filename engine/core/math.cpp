@@ -56,7 +56,7 @@ quat lookRotation(vec3 forward, vec3 up) {
     r = glm::normalize(r);
     vec3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);  // columns: local x, y, z in world space
-    return glm::normalize(glm::quat_cast(m));
+    return unitRotation(glm::quat_cast(m));
 }
 
 quat angleAxis(float degrees, vec3 axis) {

@@ -2,6 +2,8 @@
 // about +Y with 0 along +Z and 90 along +X. Euler angles are degrees applied Z, then X, then Y.
 #pragma once
 
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -28,6 +30,13 @@ vec3 quatToEuler(quat q);
 float angleBetween(quat a, quat b);
 // Rotation that looks along `forward` with `up` as up; identity for a zero direction.
 quat lookRotation(vec3 forward, vec3 up = {0.f, 1.f, 0.f});
+
+// q at unit length. One already there (near enough for float rounding, the usual case) is
+// passed through: the square root and division would change nothing but the frame's cost.
+inline quat unitRotation(quat q) {
+    const float len2 = glm::dot(q, q);
+    return std::abs(len2 - 1.f) < 1e-6f ? q : glm::normalize(q);
+}
 // Rotation by `degrees` about `axis` (need not be normalised).
 quat angleAxis(float degrees, vec3 axis);
 // Linear interpolation with t clamped to [0, 1].

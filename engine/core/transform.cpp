@@ -35,7 +35,7 @@ void Transform::setLocalPosition(vec3 p) {
     markDirty();
 }
 void Transform::setLocalRotation(quat r) {
-    localRotation_ = glm::normalize(r);
+    localRotation_ = unitRotation(r);
     markDirty();
 }
 void Transform::setLocalScale(vec3 s) {
@@ -44,7 +44,7 @@ void Transform::setLocalScale(vec3 s) {
 }
 void Transform::setLocalPose(vec3 p, quat r) {
     localPosition_ = p;
-    localRotation_ = glm::normalize(r);
+    localRotation_ = unitRotation(r);
     markDirty();
 }
 
@@ -78,17 +78,17 @@ void Transform::setPosition(vec3 p) {
 }
 
 void Transform::setRotation(quat r) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+    localRotation_ = unitRotation(parent_ ? glm::conjugate(parent_->rotation()) * r : r);
     markDirty();
 }
 
 void Transform::setPose(vec3 p, quat r) {
     if (parent_) {
         localPosition_ = parent_->inverseTransformPoint(p);
-        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * r);
+        localRotation_ = unitRotation(glm::conjugate(parent_->rotation()) * r);
     } else {
         localPosition_ = p;
-        localRotation_ = glm::normalize(r);
+        localRotation_ = unitRotation(r);
     }
     markDirty();
 }
@@ -130,7 +130,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         if (parent_) {
             localPosition_ = parent_->inverseTransformPoint(p);
-            localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * r);
+            localRotation_ = unitRotation(glm::conjugate(parent_->rotation()) * r);
             vec3 ps = parent_->lossyScale();
             localScale_ = vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y,
                                ps.z != 0 ? s.z / ps.z : s.z);
