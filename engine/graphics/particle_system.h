@@ -106,9 +106,9 @@ private:
     struct State {
         std::vector<Particle> particles;  // in flight from `head` on, in order of launch
         std::size_t head = 0;
-        float clock = 0;             // game seconds this effect has run; reset when it empties
-        float lastDeath = 0;         // latest end of life launched so far
-        bool diesInOrder = true;     // no particle outlives one launched after it
+        float clock = 0;          // game seconds this effect has run; reset when it empties
+        float lastDeath = 0;      // latest end of life launched so far
+        bool diesInOrder = true;  // no particle outlives one launched after it
         bool playing = false;
         bool emitting = false;
         bool burstDue = false;
