@@ -653,11 +653,14 @@ struct AgentSystem::Impl {
     // at once, by the lower id.
     void findNeighbours(float range) {
         for (int id : live) agent(id).nneighbours = 0;
-        auto pair = [&](int id, Agent& a, const Grid::Item& o) {
-            const float dx = a.pos.x - o.x, dz = a.pos.z - o.z;
-            const float d2 = dx * dx + dz * dz;
-            if (d2 > range * range || std::abs(a.pos.y - o.y) >= a.params.height * 0.5f + o.halfHeight)
-                return;
+        const float range2 = range * range;
+        auto flatDistance2 = [](float x, float z, const Grid::Item& o) {
+            const float dx = x - o.x, dz = z - o.z;
+            return dx * dx + dz * dz;
+        };
+        // d2: from a to o in XZ, within range.
+        auto pair = [&](int id, Agent& a, const Grid::Item& o, float d2) {
+            if (std::abs(a.pos.y - o.y) >= a.params.height * 0.5f + o.halfHeight) return;
             const float ra = a.params.radius * kNeighbourRadii;
             if (d2 <= ra * ra) offerNeighbour(a, o.id, d2);
             Agent& b = agent(o.id);
@@ -671,15 +674,23 @@ struct AgentSystem::Impl {
                 const Agent& a = agent(live[i]);
                 items[i] = {a.pos.x, a.pos.z, a.pos.y, a.params.height * 0.5f, live[i]};
             }
-            for (std::size_t i = 0; i < live.size(); ++i)
-                for (std::size_t j = i + 1; j < live.size(); ++j) pair(live[i], agent(live[i]), items[j]);
+            // Most pairs are out of range: that test alone runs over the packed items.
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const float x = items[i].x, z = items[i].z;
+                for (std::size_t j = i + 1; j < items.size(); ++j) {
+                    const float d2 = flatDistance2(x, z, items[j]);
+                    if (d2 <= range2) pair(live[i], agent(live[i]), items[j], d2);
+                }
+            }
             return;
         }
         grid.build(agents, live, range);
         for (int id : live) {
             Agent& a = agent(id);
             grid.query(a.pos.x, a.pos.z, range, [&](const Grid::Item& o) {
-                if (o.id > id) pair(id, a, o);
+                if (o.id <= id) return;
+                const float d2 = flatDistance2(a.pos.x, a.pos.z, o);
+                if (d2 <= range2) pair(id, a, o, d2);
             });
         }
     }
