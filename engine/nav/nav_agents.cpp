@@ -56,6 +56,10 @@ constexpr float kWeightDesired = 2.f;
 constexpr float kWeightCurrent = 0.75f;
 constexpr float kWeightSide = 0.75f;
 constexpr float kWeightImpact = 2.5f;
+// A velocity that leaves no more than this of the best price so far for impact (and the rest)
+// cannot win: even meeting no one within the horizon costs more.
+constexpr float kNoRoom = 2.25f;
+static_assert((kWeightImpact / kNoRoom - 0.1f) * kHorizon >= kHorizon);
 
 enum class Target : std::uint8_t { None, Valid, Failed };
 
@@ -232,21 +236,28 @@ struct VelocityChoice {
     // way, so the agent takes the whole evasion on itself. Gives up once it cannot beat `best`.
     float penalty(glm::vec2 v, float best) const {
         const float pd = kWeightDesired * glm::length(v - desired) * invMaxSpeed;
+        // The test below, settled before pc is worked out: pc only lowers `left`, which only raises
+        // giveUp.
+        if (best - pd <= kNoRoom) return best;
         const float pc = kWeightCurrent * glm::length(v - vel) * invMaxSpeed;
         const float left = best - pd - pc;
         const float giveUp = (kWeightImpact / left - 0.1f) * kHorizon;
         if (left <= 0.f || giveUp >= kHorizon) return best;
-        float tmin = kHorizon, side = 0.f;
+        float tmin = kHorizon;
+        for (int i = 0; i < count; ++i) {
+            const float t = meets(circles[i], v);
+            if (t < tmin) {
+                tmin = t;
+                if (tmin < giveUp) return best;
+            }
+        }
+        // Only for a velocity still in the running.
+        float side = 0.f;
         for (int i = 0; i < count; ++i) {
             const Circle& c = circles[i];
             const glm::vec2 vab = v - c.vel;
             side += std::clamp(std::min(glm::dot(c.dir, vab) * 0.5f + 0.5f, glm::dot(c.side, vab) * 2.f), 0.f,
                                1.f);
-            const float t = meets(c, v);
-            if (t < tmin) {
-                tmin = t;
-                if (tmin < giveUp) return best;
-            }
         }
         if (count > 0) side /= static_cast<float>(count);
         return pd + pc + kWeightSide * side + kWeightImpact / (0.1f + tmin / kHorizon);
@@ -790,6 +801,9 @@ struct AgentSystem::Impl {
         // Samples round half the desired velocity, at most as far again: never faster than vmax
         // and never backwards, so a blocked agent slows down rather than circling at full speed.
         const glm::vec2 f = desired / speed;
+        std::array<glm::vec2, kRingPoints> ringDir;
+        for (std::size_t k = 0; k < kRingPoints; ++k)
+            ringDir[k] = {f.x * kRingCos[k] - f.y * kRingSin[k], f.x * kRingSin[k] + f.y * kRingCos[k]};
         glm::vec2 centre = desired * 0.5f;
         float reach = vmax * 0.5f;
         for (int level = 0; level < kSampleLevels; ++level) {
@@ -805,11 +819,7 @@ struct AgentSystem::Impl {
             };
             tryVelocity(centre);
             for (float ring : {1.f, 0.5f})
-                for (std::size_t k = 0; k < kRingPoints; ++k) {
-                    const glm::vec2 dir(f.x * kRingCos[k] - f.y * kRingSin[k],
-                                        f.x * kRingSin[k] + f.y * kRingCos[k]);
-                    tryVelocity(centre + dir * (reach * ring));
-                }
+                for (std::size_t k = 0; k < kRingPoints; ++k) tryVelocity(centre + ringDir[k] * (reach * ring));
             centre = chosen;
             reach *= 0.5f;
         }
