@@ -185,20 +185,6 @@ bool passedFirstCorner(const Agent& a) {
     return glm::dot(p - c0, in) >= 0.f;
 }
 
-// Time until two circles, one moving at v relative to the other, first touch; false if never.
-bool sweepCircles(glm::vec2 rel, float radius, glm::vec2 v, float& tmin, float& tmax) {
-    const float a = glm::dot(v, v);
-    if (a < 1e-4f) return false;
-    const float c = glm::dot(rel, rel) - radius * radius;
-    const float b = glm::dot(v, rel);
-    const float d = b * b - a * c;
-    if (d < 0.f) return false;
-    const float rd = std::sqrt(d);
-    tmin = (b - rd) / a;
-    tmax = (b + rd) / a;
-    return true;
-}
-
 // A neighbour seen by an agent choosing its velocity.
 struct Circle {
     glm::vec2 rel;      // from the agent to the neighbour
@@ -218,10 +204,19 @@ struct VelocityChoice {
     // How soon moving at v meets neighbour c (kHorizon when never). Overlapping already counts as
     // meeting in half the time it takes to get out: get out, and soon.
     static float meets(const Circle& c, glm::vec2 v) {
-        float t0 = 0.f, t1 = 0.f;
-        if (!sweepCircles(c.rel, c.radius, v - c.vel, t0, t1)) return kHorizon;
-        if (t0 < 0.f && t1 > 0.f) t0 = -t0 * 0.5f;
-        return t0 >= 0.f ? t0 : kHorizon;
+        // The times the two circles touch, the first and the last (the roots of |rel - rv t| = radius);
+        // the last is worked out only when the first is already past.
+        const glm::vec2 rv = v - c.vel;
+        const float a = glm::dot(rv, rv);
+        if (a < 1e-4f) return kHorizon;
+        const float cc = glm::dot(c.rel, c.rel) - c.radius * c.radius;
+        const float b = glm::dot(rv, c.rel);
+        const float d = b * b - a * cc;
+        if (d < 0.f) return kHorizon;
+        const float rd = std::sqrt(d);
+        const float t0 = (b - rd) / a;
+        if (t0 >= 0.f) return t0;
+        return t0 < 0.f && (b + rd) / a > 0.f ? -t0 * 0.5f : kHorizon;
     }
 
     // How soon moving at v meets a neighbour (kHorizon when not within it).
