@@ -71,6 +71,9 @@ void ParticleSystem::emit(int count) {
     }
     const vec3 origin = transform().position();
     const quat rotation = transform().rotation();
+    // A burst lands in one allocation instead of a doubling for every few particles.
+    const std::size_t need = st.particles.size() + static_cast<std::size_t>(count);
+    if (need > st.particles.capacity()) st.particles.reserve(std::max(need, 2 * st.particles.capacity()));
     for (int i = 0; i < count; ++i) {
         Particle p;
         vec3 offset, direction;
