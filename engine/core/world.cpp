@@ -2,16 +2,79 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_map>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
-#include "engine/core/remap.h"
 #include "engine/core/scene_manager.h"
 
 namespace eng {
 
 namespace {
 World* g_current = nullptr;
+
+// Lists that making and destroying objects need for a moment, kept from call to call so that
+// the frames that make and destroy shells allocate nothing for them. The calls nest (an awake
+// that instantiates, an onDestroy that destroys): a call takes the kept list, leaving an empty
+// one to a call within it, and gives it back cleared.
+template <class T>
+class Scratch {
+public:
+    explicit Scratch(std::vector<T>& kept) : kept_(kept), list(std::move(kept)) { list.clear(); }
+    ~Scratch() {
+        if (list.capacity() <= kept_.capacity()) return;
+        list.clear();
+        kept_ = std::move(list);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+private:
+    std::vector<T>& kept_;
+
+public:
+    std::vector<T> list;
+};
+
+struct CloneItem {
+    const GameObject* src;
+    GameObject* parent;
+};
+using RemapEntry = std::pair<const Object*, Object*>;
+
+std::vector<CloneItem> g_cloneStack;
+std::vector<RemapEntry> g_remap;
+std::vector<Component*> g_cloned;
+std::vector<GameObject*> g_walk, g_order;
+
+// RemapVisitor's work over a sorted list instead of a hash map: the same references are remapped.
+class SortedRemap final : public FieldVisitor {
+public:
+    explicit SortedRemap(const std::vector<RemapEntry>& map) : map_(map) {}
+    void visitRef(std::string_view, RefBase& ref, RefTarget) override { remap(ref); }
+    void visitCalls(std::string_view, CallList& calls) override {
+        for (PersistentCall& c : calls.calls) {
+            remap(c.target);
+            remap(c.arg.object);
+        }
+    }
+    void visitArray(std::string_view, ArrayAccess& a) override {
+        for (std::size_t i = 0; i < a.size(); ++i) a.visitElement(i, *this);
+    }
+    void visitStruct(std::string_view, StructAccess& s) override { s.visitFields(*this); }
+
+private:
+    void remap(RefBase& ref) {
+        const Object* target = ref.object();
+        if (!target) return;
+        auto it = std::lower_bound(map_.begin(), map_.end(), target, [](const RemapEntry& e, const Object* t) {
+            return std::less<const Object*>()(e.first, t);
+        });
+        if (it != map_.end() && it->first == target) ref.reset(it->second);
+    }
+    const std::vector<RemapEntry>& map_;
+};
 
 }  // namespace
 
@@ -115,80 +178,88 @@ GameObject* World::instantiate(const GameObject& original, const InstantiatePara
 
 std::vector<GameObject*> World::instantiateGroup(std::span<const GameObject* const> originals, bool cloneSuffix,
                                                  GameObject* parent, const InstantiateParams* pose) {
-    RemapTable map;
-    map.reserve(32);
     std::vector<GameObject*> roots;
-    std::vector<Component*> clonedComponents;
+    {
+        Scratch<RemapEntry> mapList(g_remap);
+        Scratch<Component*> clonedList(g_cloned);
+        Scratch<CloneItem> stackList(g_cloneStack);
+        std::vector<RemapEntry>& map = mapList.list;
+        std::vector<Component*>& clonedComponents = clonedList.list;
+        std::vector<CloneItem>& stack = stackList.list;
 
-    // Clone each tree (pre-order), keeping each object's local pose.
-    struct Item {
-        const GameObject* src;
-        GameObject* parent;
-    };
-    for (const GameObject* original : originals) {
-        std::vector<Item> stack{{original, nullptr}};
-        while (!stack.empty()) {
-            Item item = stack.back();
-            stack.pop_back();
-            const GameObject& src = *item.src;
-            auto obj = std::make_unique<GameObject>(
-                this, item.parent || !cloneSuffix ? src.name() : src.name() + "(Clone)");
-            GameObject* dst = obj.get();
-            dst->tag_ = src.tag_;
-            dst->layer_ = src.layer_;
-            dst->activeSelf_ = src.activeSelf_;
-            dst->activeInHierarchy_ = false;  // set for real once the tree is placed
-            Transform& t = dst->transform();
-            t.localPosition_ = src.transform().localPosition_;
-            t.localRotation_ = src.transform().localRotation_;
-            t.localScale_ = src.transform().localScale_;
-            if (item.parent) {
-                t.parent_ = &item.parent->transform();
-                item.parent->transform().children_.push_back(&t);
-            } else {
-                roots.push_back(dst);
-            }
-            map.emplace(&src, dst);
-            for (const auto& c : src.components_) {
-                if (!c->type().clone) {
-                    log::error("component type " + c->type().name + " cannot be copied");
-                    continue;
+        // Clone each tree (pre-order), keeping each object's local pose.
+        for (const GameObject* original : originals) {
+            stack.push_back({original, nullptr});
+            while (!stack.empty()) {
+                CloneItem item = stack.back();
+                stack.pop_back();
+                const GameObject& src = *item.src;
+                auto obj = std::make_unique<GameObject>(
+                    this, item.parent || !cloneSuffix ? src.name() : src.name() + "(Clone)");
+                GameObject* dst = obj.get();
+                dst->tag_ = src.tag_;
+                dst->layer_ = src.layer_;
+                dst->activeSelf_ = src.activeSelf_;
+                dst->activeInHierarchy_ = false;  // set for real once the tree is placed
+                Transform& t = dst->transform();
+                t.localPosition_ = src.transform().localPosition_;
+                t.localRotation_ = src.transform().localRotation_;
+                t.localScale_ = src.transform().localScale_;
+                t.children_.reserve(src.transform().children_.size());
+                if (item.parent) {
+                    t.parent_ = &item.parent->transform();
+                    item.parent->transform().children_.push_back(&t);
+                } else {
+                    roots.push_back(dst);
                 }
-                std::unique_ptr<Component> copy(c->type().clone(*c));
-                copy->owner_ = dst;
-                map.emplace(c.get(), copy.get());
-                clonedComponents.push_back(copy.get());
-                dst->components_.push_back(std::move(copy));
+                map.emplace_back(&src, dst);
+                dst->components_.reserve(src.components_.size());
+                for (const auto& c : src.components_) {
+                    if (!c->type().clone) {
+                        log::error("component type " + c->type().name + " cannot be copied");
+                        continue;
+                    }
+                    std::unique_ptr<Component> copy(c->type().clone(*c));
+                    copy->owner_ = dst;
+                    map.emplace_back(c.get(), copy.get());
+                    clonedComponents.push_back(copy.get());
+                    dst->components_.push_back(std::move(copy));
+                }
+                onObjectCreated(std::move(obj));
+                const auto& kids = src.transform().children();
+                for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->gameObject(), dst});
             }
-            onObjectCreated(std::move(obj));
-            const auto& kids = src.transform().children();
-            for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->gameObject(), dst});
         }
-    }
 
-    RemapVisitor remap(map);
-    for (Component* c : clonedComponents) c->type().visitFields(*c, remap);
+        std::sort(map.begin(), map.end(), [](const RemapEntry& a, const RemapEntry& b) {
+            return std::less<const Object*>()(a.first, b.first);
+        });
+        SortedRemap remap(map);
+        for (Component* c : clonedComponents) c->type().visitFields(*c, remap);
 
-    for (GameObject* root : roots) {
-        Transform& rt = root->transform();
-        if (parent) {
-            rt.parent_ = &parent->transform();
-            parent->transform().children_.push_back(&rt);
+        for (GameObject* root : roots) {
+            Transform& rt = root->transform();
+            if (parent) {
+                rt.parent_ = &parent->transform();
+                parent->transform().children_.push_back(&rt);
+            }
+            if (pose) rt.setPose(pose->position, pose->rotation);
+            else rt.markDirty();
         }
-        if (pose) rt.setPose(pose->position, pose->rotation);
-        else rt.markDirty();
-    }
-    for (Component* c : clonedComponents) c->owner_->inScene_ = true;
-    for (GameObject* root : roots) {
-        std::vector<GameObject*> stack{root};
-        while (!stack.empty()) {
-            GameObject* o = stack.back();
-            stack.pop_back();
-            o->inScene_ = true;
-            for (Transform* c : o->transform().children()) stack.push_back(&c->gameObject());
+        for (Component* c : clonedComponents) c->owner_->inScene_ = true;
+        Scratch<GameObject*> walkList(g_walk);
+        std::vector<GameObject*>& walk = walkList.list;
+        for (GameObject* root : roots) {
+            walk.push_back(root);
+            while (!walk.empty()) {
+                GameObject* o = walk.back();
+                walk.pop_back();
+                o->inScene_ = true;
+                for (Transform* c : o->transform().children()) walk.push_back(&c->gameObject());
+            }
         }
+        for (Component* c : clonedComponents) registerComponent(*c);
     }
-    for (Component* c : clonedComponents) registerComponent(*c);
     for (GameObject* root : roots) notifyCreatedTree(*root);
     return roots;
 }
@@ -209,7 +280,9 @@ void World::destroy(GameObject* object, float delay) {
         return;
     }
     // The whole subtree stops getting frame callbacks now.
-    std::vector<GameObject*> stack{object};
+    Scratch<GameObject*> stackList(g_walk);
+    std::vector<GameObject*>& stack = stackList.list;
+    stack.push_back(object);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -272,8 +345,10 @@ std::vector<GameObject*> World::roots() const {
 
 void World::destroyTree(GameObject* root) {
     // Children first, depth first; each object: onDisable (if it was enabled), then onDestroy.
-    std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{root};
+    Scratch<GameObject*> orderList(g_order), stackList(g_walk);
+    std::vector<GameObject*>& order = orderList.list;
+    std::vector<GameObject*>& stack = stackList.list;
+    stack.push_back(root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();

@@ -73,6 +73,74 @@ TEST_F(TemplateFixture, ALiveObjectCanBeCopiedAndCopiesAreIndependent) {
     EXPECT_NE(b->findChild("Mount/Turret"), nullptr);
 }
 
+namespace {
+
+// Makes a copy of `spawn` when it wakes and destroys `doomed` at once when it is destroyed: an
+// instantiation inside an instantiation, a destruction inside a destruction.
+class Nester final : public eng::Component {
+    ENG_COMPONENT(Nester)
+public:
+    const GameObject* spawn = nullptr;
+    GameObject* doomed = nullptr;
+    GameObject* made = nullptr;
+    template <class V>
+    void fields(V&) {}
+    void awake() override {
+        if (spawn) made = world().instantiate(*spawn);
+    }
+    void onDestroy() override {
+        if (doomed) world().destroyImmediate(doomed);
+    }
+};
+
+}  // namespace
+
+TEST_F(TemplateFixture, CopiesMadeAndDestroyedWithinOthersAreWhole) {
+    // "Nest" holds a probe pointing at its child "Egg", and a nester that copies the tank.
+    auto nest = GameObject::createPrototype("Nest");
+    auto egg = GameObject::createPrototype("Egg");
+    egg->transform().setParent(&nest->transform());
+    nest->addComponent<Probe>()->target = egg.get();
+    nest->addComponent<Nester>()->spawn = tank.get();
+
+    GameObject* copy = world.instantiate(*nest);
+    GameObject* inner = copy->getComponent<Nester>()->made;
+    ASSERT_NE(inner, nullptr);
+    for (int round = 0; round < 2; ++round) {  // the second copy reuses what the first one kept
+        EXPECT_EQ(copy->getComponent<Probe>()->target.get(), copy->findChild("Egg"));
+        EXPECT_EQ(inner->name(), "Tank(Clone)");
+        EXPECT_EQ(inner->getComponent<Probe>()->target.get(), inner->findChild("Mount/Turret"));
+        EXPECT_EQ(inner->child(0)->getComponent<Probe>()->target.get(), outside);
+        EXPECT_EQ(inner->transform().children().size(), 2u);
+        if (round == 0) {
+            copy = world.instantiate(*nest);
+            inner = copy->getComponent<Nester>()->made;
+            ASSERT_NE(inner, nullptr);
+        }
+    }
+
+    // Destroying the nest destroys another tank from its onDestroy: every probe of both trees
+    // hears of it, each once.
+    probe::Journal journal;
+    auto label = [&](GameObject* o, const char* name) {
+        Probe* p = o->getComponent<Probe>();
+        p->journal = &journal;
+        p->label = name;
+    };
+    label(copy, "nest");
+    label(inner, "tank");
+    label(inner->child(0), "hull");
+    copy->getComponent<Nester>()->doomed = inner;
+    Ref<GameObject> turret(inner->findChild("Mount/Turret"));
+    world.destroy(copy);
+    world.step(0.02f);
+    for (const char* who : {"nest", "tank", "hull"}) {
+        EXPECT_EQ(journal.count(std::string(who) + ":disable"), 1) << who;
+        EXPECT_EQ(journal.count(std::string(who) + ":destroy"), 1) << who;
+    }
+    EXPECT_FALSE(turret);
+}
+
 TEST(WeakRef, ReadsEmptyOnceTheTargetIsDestroyedAndNeverResolvesToAReusedSlot) {
     World world;
     GameObject* a = world.createObject("a");
