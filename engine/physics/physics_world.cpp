@@ -89,6 +89,26 @@ public:
         for (const auto& [a, b] : removals_) removeOverlappingPair(a, b, dispatcher);
     }
 
+    // A body leaving the world: Bullet's own versions walk every pair through a callback, twice.
+    // These do the same walks, in the same order, with the test written in.
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        btBroadphasePairArray& pairs = getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            btBroadphasePair& p = pairs[i];
+            if (p.m_pProxy0 == proxy || p.m_pProxy1 == proxy) cleanOverlappingPair(p, dispatcher);
+        }
+    }
+    // Removing a pair moves the last one into its place, which is then looked at again.
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        btBroadphasePairArray& pairs = getOverlappingPairArray();
+        for (int i = 0; i < pairs.size();) {
+            btBroadphaseProxy* a = pairs[i].m_pProxy0;
+            btBroadphaseProxy* b = pairs[i].m_pProxy1;
+            if (a == proxy || b == proxy) removeOverlappingPair(a, b, dispatcher);
+            else ++i;
+        }
+    }
+
 private:
     struct Entry {
         std::uint64_t key;
