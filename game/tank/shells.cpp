@@ -38,7 +38,15 @@ void TankProjectile::start() {
 
 void TankProjectile::update() {
     if (Isporjectile) return;
-    transform().translate(transform().forward() * Speed * world().time().deltaTime());
+    eng::Transform& t = transform();
+    const float dt = world().time().deltaTime();
+    if (t.parent()) {
+        t.translate(t.forward() * Speed * dt);
+        return;
+    }
+    // A shell flies on its own: its position and rotation are its local ones, so it moves without
+    // working out its world matrix, which whoever reads it next does once.
+    t.setLocalPosition(t.localPosition() + t.localRotation() * vec3(0.f, 0.f, 1.f) * Speed * dt);
 }
 
 void TankProjectile::onContactBegin(const eng::ContactInfo&) {
@@ -53,7 +61,8 @@ void TankProjectile::onContactBegin(const eng::ContactInfo&) {
         eng::log::info("Shake");
     } else {
         eng::log::info("Simple Hit");
-        clone = spawnEffect(&VFXmanager::HitExplosion, at, eng::eulerToQuat({-90.f, 0.f, 0.f}));
+        static const eng::quat kFacingUp = eng::eulerToQuat({-90.f, 0.f, 0.f});
+        clone = spawnEffect(&VFXmanager::HitExplosion, at, kFacingUp);
     }
     if (levelBeingPlayed()) playSoundAt(WhoShell ? kShellHitSound : kEnemyHitSound);
     cancelInvoke("DestroySelf");

@@ -59,6 +59,36 @@ TEST_F(Shells, AStraightShellThatHitsNothingFliesStraightAndDisappearsAfterItsLi
     EXPECT_FALSE(playing(13));
 }
 
+// A shell flies along its world forward whether it flies on its own or is carried by a moved,
+// turned and scaled parent: both cover Speed units a second along the same line.
+TEST_F(Shells, AStraightShellFliesAlongItsWorldForwardWithOrWithoutAParent) {
+    const vec3 ups[] = {{0, 1, 0}, {0.4f, 1, 0.2f}, {-0.3f, 1, -0.5f}};
+    for (const vec3& up : ups) {
+        SCOPED_TRACE(up.x);
+        const vec3 start = hull()->transform().position() + vec3(0, 6, 0);
+        const eng::quat aim = eng::lookRotation(glm::normalize(up), {0, 0, 1});
+        eng::GameObject* free = spawn("ShellT1", start, aim);
+        eng::GameObject* carrier = world().createObject("Carrier");
+        carrier->transform().setPose(start + vec3(4, 0, 0), eng::eulerToQuat({0.f, 70.f, 20.f}));
+        carrier->transform().setLocalScale(vec3(2.f));
+        eng::GameObject* carried = spawn("ShellT1", start + vec3(4, 0, 0), aim);
+        carried->transform().setParent(&carrier->transform());
+        ASSERT_EQ(carried->transform().parent(), &carrier->transform());
+        const float speed = free->getComponent<TankProjectile>()->Speed;
+        eng::Ref<eng::GameObject> a(free), b(carried);
+        seconds(0.5f);
+        ASSERT_TRUE(a && b);
+        const vec3 flownFree = a->transform().position() - start;
+        const vec3 flownCarried = b->transform().position() - (start + vec3(4, 0, 0));
+        EXPECT_NEAR(glm::length(flownFree - flownCarried), 0.f, 1e-3f);
+        EXPECT_NEAR(glm::dot(flownFree, glm::normalize(up)), 0.5f * speed, 0.05f * speed);
+        EXPECT_NEAR(glm::length(glm::cross(flownFree, glm::normalize(up))), 0.f, 1e-3f * speed);
+        world().destroy(free);
+        world().destroy(carrier);
+        step(1);
+    }
+}
+
 TEST_F(Shells, AnImpactSpawnsItsExplosionPlaysItsSoundAndOnlySpecialShellsShakeTheCamera) {
     struct Case {
         const char* shell;
