@@ -436,7 +436,7 @@ struct ObjectPose {
 
 void ContentLibrary::Impl::copyInto(GameObject* dst, const GameObject& src) {
     RemapTable map;
-    map.emplace(&src, dst);
+    map.emplace_back(&src, dst);
     std::vector<Component*> copies;
     dst->setTag(src.tag());
     dst->setLayer(src.layer());
@@ -446,7 +446,7 @@ void ContentLibrary::Impl::copyInto(GameObject* dst, const GameObject& src) {
     auto copyComponents = [&](GameObject* to, const GameObject& from) {
         for (const auto& c : from.components())
             if (Component* copy = to->addComponentCopy(*c)) {
-                map.emplace(c.get(), copy);
+                map.emplace_back(c.get(), copy);
                 copies.push_back(copy);
             }
     };
@@ -468,11 +468,12 @@ void ContentLibrary::Impl::copyInto(GameObject* dst, const GameObject& src) {
         o->setActive(item.from->activeSelf());
         o->transform().setLocalPose(item.from->transform().localPosition(), item.from->transform().localRotation());
         o->transform().setLocalScale(item.from->transform().localScale());
-        map.emplace(item.from, o);
+        map.emplace_back(item.from, o);
         copyComponents(o, *item.from);
         const auto& kids = item.from->transform().children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->gameObject(), o});
     }
+    sortRemap(map);
     RemapVisitor remap(map);
     for (Component* c : copies) c->type().visitFields(*c, remap);
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
-#include <functional>
 #include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/remap.h"
 #include "engine/core/scene_manager.h"
 
 namespace eng {
@@ -21,7 +21,7 @@ World* g_current = nullptr;
 template <class T>
 class Scratch {
 public:
-    explicit Scratch(std::vector<T>& kept) : kept_(kept), list(std::move(kept)) { list.clear(); }
+    explicit Scratch(std::vector<T>& kept) : list(std::move(kept)), kept_(kept) { list.clear(); }
     ~Scratch() {
         if (list.capacity() <= kept_.capacity()) return;
         list.clear();
@@ -30,51 +30,21 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
+    std::vector<T> list;
+
 private:
     std::vector<T>& kept_;
-
-public:
-    std::vector<T> list;
 };
 
 struct CloneItem {
     const GameObject* src;
     GameObject* parent;
 };
-using RemapEntry = std::pair<const Object*, Object*>;
 
 std::vector<CloneItem> g_cloneStack;
 std::vector<RemapEntry> g_remap;
 std::vector<Component*> g_cloned;
 std::vector<GameObject*> g_walk, g_order;
-
-// RemapVisitor's work over a sorted list instead of a hash map: the same references are remapped.
-class SortedRemap final : public FieldVisitor {
-public:
-    explicit SortedRemap(const std::vector<RemapEntry>& map) : map_(map) {}
-    void visitRef(std::string_view, RefBase& ref, RefTarget) override { remap(ref); }
-    void visitCalls(std::string_view, CallList& calls) override {
-        for (PersistentCall& c : calls.calls) {
-            remap(c.target);
-            remap(c.arg.object);
-        }
-    }
-    void visitArray(std::string_view, ArrayAccess& a) override {
-        for (std::size_t i = 0; i < a.size(); ++i) a.visitElement(i, *this);
-    }
-    void visitStruct(std::string_view, StructAccess& s) override { s.visitFields(*this); }
-
-private:
-    void remap(RefBase& ref) {
-        const Object* target = ref.object();
-        if (!target) return;
-        auto it = std::lower_bound(map_.begin(), map_.end(), target, [](const RemapEntry& e, const Object* t) {
-            return std::less<const Object*>()(e.first, t);
-        });
-        if (it != map_.end() && it->first == target) ref.reset(it->second);
-    }
-    const std::vector<RemapEntry>& map_;
-};
 
 }  // namespace
 
@@ -231,10 +201,8 @@ std::vector<GameObject*> World::instantiateGroup(std::span<const GameObject* con
             }
         }
 
-        std::sort(map.begin(), map.end(), [](const RemapEntry& a, const RemapEntry& b) {
-            return std::less<const Object*>()(a.first, b.first);
-        });
-        SortedRemap remap(map);
+        sortRemap(map);
+        RemapVisitor remap(map);
         for (Component* c : clonedComponents) c->type().visitFields(*c, remap);
 
         for (GameObject* root : roots) {
