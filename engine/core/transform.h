@@ -31,7 +31,8 @@ public:
     void setLocalEulerAngles(vec3 degrees) { setLocalRotation(eulerToQuat(degrees)); }
     void setLocalPose(vec3 p, quat r);
 
-    vec3 position() const { return vec3(localToWorld()[3]); }
+    // A root's world position is its local one: no need to build the world matrix for it.
+    vec3 position() const { return parent_ ? vec3(localToWorld()[3]) : localPosition_; }
     quat rotation() const;
     vec3 eulerAngles() const { return quatToEuler(rotation()); }
     vec3 lossyScale() const;

@@ -83,3 +83,36 @@ TEST(TransformTest, ChangeStampRisesForTheWholeSubtree) {
     EXPECT_GT(b->transform().changeStamp(), before);
     expectNear(b->transform().position(), {1, 2, 3});
 }
+
+// A root reads its position without building its world matrix; the two must never disagree, not
+// even in the last bit, whichever way an object has been moved or re-parented.
+TEST(TransformTest, PositionIsExactlyTheWorldMatrixTranslationForRootsAndChildren) {
+    World world;
+    GameObject* parent = world.createObject("parent");
+    GameObject* o = world.createObject("o");
+    parent->transform().setPosition({3.1f, -0.7f, 12.9f});
+    parent->transform().setEulerAngles({10, 33, -4});
+    parent->transform().setLocalScale({1.5f, 0.8f, 2.f});
+    struct Step {
+        const char* what;
+        void (*apply)(Transform& o, Transform& parent);
+    } steps[] = {
+        {"root moved", [](Transform& t, Transform&) { t.setPosition({0.1f, 0.2f, 0.3f}); }},
+        {"put under a parent", [](Transform& t, Transform& p) { t.setParent(&p); }},
+        {"child moved locally", [](Transform& t, Transform&) { t.setLocalPosition({1.3f, 0.f, -2.2f}); }},
+        {"parent moved", [](Transform&, Transform& p) { p.translate({0.37f, 0.f, 0.11f}); }},
+        {"child placed in world space",
+         [](Transform& t, Transform&) { t.setPose({5.5f, 1.f, 7.25f}, eulerToQuat({0, 71, 0})); }},
+        {"detached keeping its local pose", [](Transform& t, Transform&) { t.setParent(nullptr, false); }},
+        {"put back keeping its local pose", [](Transform& t, Transform& p) { t.setParent(&p, false); }},
+        {"detached keeping its world pose", [](Transform& t, Transform&) { t.setParent(nullptr); }},
+    };
+    for (const Step& s : steps) {
+        s.apply(o->transform(), parent->transform());
+        const vec3 p = o->transform().position();
+        const vec3 fromMatrix(o->transform().localToWorld()[3]);
+        EXPECT_EQ(p.x, fromMatrix.x) << s.what;
+        EXPECT_EQ(p.y, fromMatrix.y) << s.what;
+        EXPECT_EQ(p.z, fromMatrix.z) << s.what;
+    }
+}
