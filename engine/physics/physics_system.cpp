@@ -34,6 +34,10 @@ void Collider::onDestroy() {
     if (system_) system_->release(*this);
 }
 
+Collider::~Collider() {
+    if (system_) system_->release(*this);
+}
+
 phys::ShapeDesc BoxCollider::shape() const {
     phys::ShapeDesc s;
     s.type = phys::ShapeType::Box;
@@ -124,8 +128,8 @@ void Rigidbody::addForce(vec3 f, phys::ForceMode mode) {
 PhysicsSystem::PhysicsSystem() = default;
 PhysicsSystem::~PhysicsSystem() {
     // Colliders may outlive the system during teardown; they must not call back.
-    for (const Ref<Collider>& r : live_)
-        if (Collider* c = r.get()) {
+    for (const LiveBody& e : live_)
+        if (Collider* c = e.collider) {
             c->system_ = nullptr;
             c->body_ = 0;
         }
@@ -146,6 +150,10 @@ void PhysicsSystem::release(Collider& c) {
     if (c.body_) {
         world_.removeBody(c.body_);
         c.body_ = 0;
+        if (c.liveIndex_ < live_.size() && live_[c.liveIndex_].collider == &c) {
+            live_[c.liveIndex_].collider = nullptr;
+            ++released_;
+        }
     }
     c.system_ = nullptr;
 }
@@ -171,13 +179,11 @@ void PhysicsSystem::createBody(Collider& c) {
         d.kind = phys::BodyKind::Static;
     }
     c.body_ = world_.addBody(d);
-    c.kind_ = d.kind;
-    c.syncedStamp_ = go.transform().changeStamp();
-    c.syncedScale_ = d.scale;
-    c.syncedLayer_ = d.layer;
     pushedStamp_ = 0;
     if (!c.body_) return;
-    live_.push_back(Ref<Collider>(&c));
+    const std::uint64_t stamp = go.transform().changeStamp();
+    c.liveIndex_ = static_cast<std::uint32_t>(live_.size());
+    live_.push_back({&c, &go, &go.transform(), c.body_, d.kind, d.layer, stamp, stamp, d.scale});
     if (rb && d.kind == phys::BodyKind::Dynamic) {
         if (rb->pendingVelocity_) world_.setLinearVelocity(c.body_, *rb->pendingVelocity_);
         for (auto& [f, mode] : rb->pendingForces_) world_.addForce(c.body_, f, mode);
@@ -203,34 +209,36 @@ void PhysicsSystem::pushPoses() {
     // Nothing moved and no layer changed since the last push (a layer change counts as a move).
     if (Transform::globalStamp() == pushedStamp_) return;
     pushedStamp_ = Transform::globalStamp();
-    for (const Ref<Collider>& r : live_) {
-        Collider* c = r.get();
-        if (!c || !c->body_) continue;
-        const Transform& t = c->transform();
-        if (c->gameObject().layer() != c->syncedLayer_) {
-            c->syncedLayer_ = c->gameObject().layer();
-            world_.setLayer(c->body_, c->syncedLayer_);
+    for (LiveBody& e : live_) {
+        if (!e.collider) continue;
+        const Transform& t = *e.transform;
+        const std::uint64_t stamp = t.changeStamp();
+        if (stamp != e.layerCheckedStamp) {
+            e.layerCheckedStamp = stamp;
+            if (e.object->layer() != e.syncedLayer) {
+                e.syncedLayer = e.object->layer();
+                world_.setLayer(e.body, e.syncedLayer);
+            }
         }
-        if (t.changeStamp() == c->syncedStamp_) continue;
-        c->syncedStamp_ = t.changeStamp();
-        world_.setPose(c->body_, poseOf(t));
+        if (stamp == e.syncedStamp) continue;
+        e.syncedStamp = stamp;
+        world_.setPose(e.body, poseOf(t));
         vec3 s = t.lossyScale();
-        if (s != c->syncedScale_) {
-            c->syncedScale_ = s;
-            world_.setScale(c->body_, s);
+        if (s != e.syncedScale) {
+            e.syncedScale = s;
+            world_.setScale(e.body, s);
         }
     }
 }
 
 void PhysicsSystem::pullPoses() {
-    for (const Ref<Collider>& r : live_) {
-        Collider* c = r.get();
-        if (!c || !c->body_ || c->kind_ != phys::BodyKind::Dynamic) continue;
-        if (!c->gameObject().activeInHierarchy()) continue;
-        phys::Pose p = world_.pose(c->body_);
-        Transform& t = c->transform();
+    for (LiveBody& e : live_) {
+        if (!e.collider || e.kind != phys::BodyKind::Dynamic) continue;
+        if (!e.object->activeInHierarchy()) continue;
+        phys::Pose p = world_.pose(e.body);
+        Transform& t = e.object->transform();
         t.setPose(p.position, p.rotation);
-        c->syncedStamp_ = t.changeStamp();
+        e.syncedStamp = t.changeStamp();
     }
     pushedStamp_ = 0;  // children of moved bodies may need a push
 }
@@ -279,10 +287,11 @@ void PhysicsSystem::onFixedStep(World&, float dt) {
     deliverEvents();
     fixedStepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     // Drop entries of destroyed colliders now and then.
-    if (live_.size() > 64) {
-        std::size_t dead = 0;
-        for (const auto& r : live_) dead += !r;
-        if (dead * 4 > live_.size()) std::erase_if(live_, [](const Ref<Collider>& r) { return !r; });
+    if (live_.size() > 64 && released_ * 4 > live_.size()) {
+        std::erase_if(live_, [](const LiveBody& e) { return !e.collider; });
+        for (std::size_t i = 0; i < live_.size(); ++i)
+            live_[i].collider->liveIndex_ = static_cast<std::uint32_t>(i);
+        released_ = 0;
     }
 }
 

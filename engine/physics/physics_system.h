@@ -26,6 +26,8 @@ public:
     phys::BodyId body() const { return body_; }
     Rigidbody* attachedRigidbody() const;
 
+    ~Collider() override;
+
 protected:
     template <class V>
     void colliderFields(V& v) {
@@ -41,10 +43,7 @@ private:
     friend class PhysicsSystem;
     friend class Rigidbody;
     phys::BodyId body_ = 0;
-    phys::BodyKind kind_ = phys::BodyKind::Static;
-    std::uint64_t syncedStamp_ = 0;
-    vec3 syncedScale_{1.f};
-    int syncedLayer_ = -1;
+    std::uint32_t liveIndex_ = 0;  // the system's entry for the body, while there is one
     bool queued_ = false;
     PhysicsSystem* system_ = nullptr;
 };
@@ -194,7 +193,23 @@ private:
 
     phys::PhysicsWorld world_;
     std::vector<Collider*> pending_;
-    std::vector<Ref<Collider>> live_;
+    // One entry per body, in the order the bodies were made, which is the order their poses are
+    // pushed in. The entry keeps what the pose sync reads, so that the walk over colliders that did
+    // not move touches only their transforms.
+    struct LiveBody {
+        Collider* collider;  // null once released
+        GameObject* object;
+        const Transform* transform;
+        phys::BodyId body;
+        phys::BodyKind kind;
+        int syncedLayer;
+        std::uint64_t syncedStamp;
+        // A layer change moves the transform, so the layer is looked at again only after a move.
+        std::uint64_t layerCheckedStamp;
+        vec3 syncedScale;
+    };
+    std::vector<LiveBody> live_;
+    std::size_t released_ = 0;  // entries of live_ whose collider is gone
     std::vector<phys::BodyId> scratchIds_;
     std::vector<phys::ContactEvent> events_;
     std::uint64_t pushedStamp_ = 0;

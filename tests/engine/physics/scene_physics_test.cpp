@@ -2,6 +2,8 @@
 // objects after the step, and a callback may destroy what it touches.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/world.h"
 #include "engine/physics/physics_system.h"
 
@@ -119,4 +121,64 @@ TEST_F(ScenePhysics, VelocitySetBeforeTheBodyExistsIsKept) {
     b->getComponent<Rigidbody>()->setVelocity({3, 0, 0});
     run(1.f);
     EXPECT_NEAR(b->transform().position().x, 3.f, 0.1f);
+}
+
+TEST_F(ScenePhysics, ALayerChangedAfterTheBodyExistsReachesQueries) {
+    struct Case {
+        const char* what;
+        bool rigidbody, kinematic;
+    } cases[] = {{"static", false, false}, {"kinematic", true, true}, {"dynamic", true, false}};
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        const float x = 10.f * static_cast<float>(i);
+        GameObject* o = box(c.what, {x, 0, 5}, {2, 2, 1}, false);
+        if (c.rigidbody) {
+            auto* rb = o->addComponent<Rigidbody>();
+            rb->isKinematic = c.kinematic;
+            rb->useGravity = false;
+        }
+        run(0.1f);  // bodies made; the dynamic one has had its pose pulled back into its object
+        auto seenOn = [&](int layer) {
+            auto hit = physics->raycast({x, 0, 0}, {0, 0, 1}, 20.f, LayerMask::of(layer));
+            return hit && hit->gameObject == o;
+        };
+        ASSERT_TRUE(seenOn(0)) << c.what;
+        o->setLayer(9);
+        EXPECT_TRUE(seenOn(9)) << c.what;
+        EXPECT_FALSE(seenOn(0)) << c.what;
+        run(0.1f);
+        o->setLayer(3);
+        run(0.1f);  // picked up by the step, not only by queries
+        EXPECT_TRUE(seenOn(3)) << c.what;
+        EXPECT_FALSE(seenOn(9)) << c.what;
+    }
+}
+
+TEST_F(ScenePhysics, BodiesKeepFollowingTheirObjectsWhileOthersComeAndGo) {
+    std::vector<Ref<GameObject>> crates;
+    auto at = [](int i, float y) { return vec3(3.f * static_cast<float>(i), y, 0); };
+    for (int i = 0; i < 100; ++i) crates.emplace_back(box("Crate", at(i, 0.f), {1, 1, 1}, false));
+    run(0.1f);
+    auto moveSurvivorsTo = [&](float y) {
+        for (int i = 0; i < 100; ++i)
+            if (crates[i]) crates[i]->transform().setPosition(at(i, y));
+    };
+    auto expectBodiesAt = [&](float y, const char* when) {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(physics->checkSphere(at(i, y), 0.3f, LayerMask::all()), static_cast<bool>(crates[i]))
+                << when << ": crate " << i;
+    };
+    // Two in three go, enough for the system to drop their entries; then half of the rest.
+    for (int i = 0; i < 100; ++i)
+        if (i % 3 != 0) world.destroy(crates[i].get());
+    run(0.1f);
+    moveSurvivorsTo(10.f);
+    expectBodiesAt(10.f, "first move");
+    for (int i = 0; i < 100; i += 6) world.destroy(crates[i].get());
+    run(0.1f);
+    moveSurvivorsTo(20.f);
+    run(0.1f);
+    expectBodiesAt(20.f, "second move");
+    EXPECT_FALSE(physics->checkSphere(at(3, 10.f), 0.3f, LayerMask::all()));
+    EXPECT_EQ(physics->physicsWorld().bodyCount(), 17u);
 }
