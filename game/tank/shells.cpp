@@ -38,15 +38,7 @@ void TankProjectile::start() {
 
 void TankProjectile::update() {
     if (Isporjectile) return;
-    eng::Transform& t = transform();
-    const float dt = world().time().deltaTime();
-    if (t.parent()) {
-        t.translate(t.forward() * Speed * dt);
-        return;
-    }
-    // A shell flies on its own: its position and rotation are its local ones, so it moves without
-    // working out its world matrix, which whoever reads it next does once.
-    t.setLocalPosition(t.localPosition() + t.localRotation() * vec3(0.f, 0.f, 1.f) * Speed * dt);
+    transform().translate(transform().forward() * Speed * world().time().deltaTime());
 }
 
 void TankProjectile::onContactBegin(const eng::ContactInfo&) {
