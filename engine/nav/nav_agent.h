@@ -88,6 +88,14 @@ public:
         v("radius", radius);
     }
 
+    NavMeshAgent() = default;
+    // A copy has the original's settings and joins the mesh as an agent of its own, with no
+    // destination yet.
+    NavMeshAgent(const NavMeshAgent& o)
+        : Component(o), speed(o.speed), angularSpeed(o.angularSpeed), acceleration(o.acceleration),
+          stoppingDistance(o.stoppingDistance), radius(o.radius) {}
+    NavMeshAgent& operator=(const NavMeshAgent&) = delete;
+
     // False (and the agent keeps its course) when there is no mesh near target.
     bool setDestination(vec3 target);
     void stop();

@@ -29,6 +29,11 @@ public:
     ~Collider() override;
 
 protected:
+    Collider() = default;
+    // A copy has the original's settings and gets a body of its own when it is enabled.
+    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+    Collider& operator=(const Collider&) = delete;
+
     template <class V>
     void colliderFields(V& v) {
         v("isTrigger", isTrigger);

@@ -182,3 +182,27 @@ TEST_F(ScenePhysics, BodiesKeepFollowingTheirObjectsWhileOthersComeAndGo) {
     EXPECT_FALSE(physics->checkSphere(at(3, 10.f), 0.3f, LayerMask::all()));
     EXPECT_EQ(physics->physicsWorld().bodyCount(), 17u);
 }
+
+// A copy of a live object gets bodies of its own: moving or destroying the copy leaves the
+// original's bodies where they were.
+TEST_F(ScenePhysics, ACopyOfALiveObjectHasBodiesOfItsOwn) {
+    GameObject* crate = box("Crate", {0, 0, 0}, {1, 1, 1}, false);
+    GameObject* lobbed = ball("Ball", {10, 0, 0});
+    lobbed->getComponent<Rigidbody>()->useGravity = false;
+    run(0.1f);
+    for (GameObject* original : {crate, lobbed}) {
+        const vec3 home = original->transform().position();
+        GameObject* copy = world.instantiate(*original, home + vec3(0, 0, 5), kIdentity);
+        run(0.1f);
+        ASSERT_NE(copy->getComponent<Collider>()->body(), 0u) << original->name();
+        EXPECT_NE(copy->getComponent<Collider>()->body(), original->getComponent<Collider>()->body())
+            << original->name();
+        EXPECT_TRUE(physics->checkSphere(home, 0.3f, LayerMask::all())) << original->name();
+        EXPECT_TRUE(physics->checkSphere(home + vec3(0, 0, 5), 0.3f, LayerMask::all())) << original->name();
+        world.destroy(copy);
+        run(0.1f);
+        EXPECT_TRUE(physics->checkSphere(home, 0.3f, LayerMask::all())) << original->name() << ": after the copy went";
+        EXPECT_FALSE(physics->checkSphere(home + vec3(0, 0, 5), 0.3f, LayerMask::all())) << original->name();
+    }
+    EXPECT_EQ(physics->physicsWorld().bodyCount(), 2u);
+}

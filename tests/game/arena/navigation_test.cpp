@@ -86,4 +86,25 @@ TEST_F(Navigation, ANewFloorGetsANewMesh) {
     EXPECT_EQ(nav->buildCount(), 2);
 }
 
+// A copy of a live agent joins the mesh as an agent of its own: it goes its own way, and when it
+// is destroyed the original keeps going.
+TEST_F(Navigation, ACopyOfALiveAgentIsAnAgentOfItsOwn) {
+    eng::NavMeshAgent* a = agent({-8, 0.85f, -8});
+    ASSERT_TRUE(a->setDestination({8, 0.85f, -8}));
+    eng::GameObject* copy = world.instantiate(a->gameObject(), {-8, 0.85f, 8}, eng::kIdentity);
+    auto* b = copy->getComponent<eng::NavMeshAgent>();
+    world.step(1.f / 60.f);
+    ASSERT_TRUE(b->onMesh());
+    ASSERT_TRUE(b->setDestination({-8, 0.85f, 16}));
+    for (int f = 0; f < 60; ++f) world.step(1.f / 60.f);
+    EXPECT_GT(a->transform().position().x, -6.f) << "the original heads for its own destination";
+    EXPECT_GT(b->transform().position().z, 10.f) << "the copy heads for its own destination";
+    EXPECT_NEAR(b->transform().position().x, -8.f, 0.5f);
+    const float before = a->transform().position().x;
+    world.destroy(copy);
+    for (int f = 0; f < 60; ++f) world.step(1.f / 60.f);
+    EXPECT_TRUE(a->onMesh());
+    EXPECT_GT(a->transform().position().x, before + 2.f) << "the original still moves";
+}
+
 }  // namespace
