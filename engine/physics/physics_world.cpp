@@ -206,12 +206,22 @@ bool rayEnters(const Primitive& p, const btVector3& from, const btVector3& to, b
     return true;
 }
 
+// Where a kinematic body's object last put it; Bullet reads it at each step to move the body
+// there. Bullet's default motion state would multiply by a centre-of-mass offset on every write and
+// every read, and bodies here have none.
+struct KinematicPose final : btMotionState {
+    explicit KinematicPose(const btTransform& t) : pose(t) {}
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform& t) override { pose = t; }
+    btTransform pose;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
     struct Body {
         std::unique_ptr<btRigidBody> rb;
-        std::unique_ptr<btDefaultMotionState> motion;  // kinematic bodies only
+        std::unique_ptr<KinematicPose> motion;  // kinematic bodies only
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btCompoundShape> offset;  // wraps shape when the collider is off-centre
         std::shared_ptr<MeshData> mesh;
@@ -625,7 +635,7 @@ BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
     const float mass = desc.kind == BodyKind::Dynamic ? b.mass : 0.f;
     btVector3 inertia(0.f, 0.f, 0.f);
     if (mass > 0.f) w.collider(b)->calculateLocalInertia(mass, inertia);
-    if (desc.kind == BodyKind::Kinematic) b.motion = std::make_unique<btDefaultMotionState>(start);
+    if (desc.kind == BodyKind::Kinematic) b.motion = std::make_unique<KinematicPose>(start);
     btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), w.collider(b), inertia);
     info.m_startWorldTransform = start;
     info.m_friction = desc.friction;
