@@ -7,25 +7,32 @@
 namespace eng {
 
 void Transform::markDirty() {
-    // Iterative walk: deep hierarchies must not recurse.
-    std::uint64_t stamp = ++stampCounter_;
+    // Iterative walk: deep hierarchies must not recurse. Each child is marked when its parent is
+    // visited; only children with children of their own go on the stack, so leaves (most objects)
+    // are never pushed.
+    const std::uint64_t stamp = ++stampCounter_;
+    worldDirty_ = true;
+    changeStamp_ = stamp;
+    if (children_.empty()) return;
     Transform* stack[64];
     std::vector<Transform*> overflow;
     int top = 0;
-    stack[top++] = this;
-    while (top > 0 || !overflow.empty()) {
-        Transform* t;
+    const Transform* t = this;
+    while (true) {
+        for (Transform* c : t->children_) {
+            c->worldDirty_ = true;
+            c->changeStamp_ = stamp;
+            if (c->children_.empty()) continue;
+            if (top < 64) stack[top++] = c;
+            else overflow.push_back(c);
+        }
         if (!overflow.empty()) {
             t = overflow.back();
             overflow.pop_back();
-        } else {
+        } else if (top > 0) {
             t = stack[--top];
-        }
-        t->worldDirty_ = true;
-        t->changeStamp_ = stamp;
-        for (Transform* c : t->children_) {
-            if (top < 64) stack[top++] = c;
-            else overflow.push_back(c);
+        } else {
+            break;
         }
     }
 }

@@ -116,3 +116,66 @@ TEST(TransformTest, PositionIsExactlyTheWorldMatrixTranslationForRootsAndChildre
         EXPECT_EQ(p.z, fromMatrix.z) << s.what;
     }
 }
+
+// Moving a transform restamps and invalidates every transform below it and nothing else, however
+// wide or deep the tree: wider than the walk's fixed stack, and a chain far deeper than that.
+TEST(TransformTest, AChangeReachesEveryTransformOfAWideOrDeepSubtreeAndNoOther) {
+    World world;
+    GameObject* root = world.createObject("root");
+    GameObject* bystander = world.createObject("bystander");
+    std::vector<GameObject*> below;
+    auto attach = [&](GameObject* parent, const char* name) {
+        GameObject* o = world.createObject(name);
+        o->transform().setParent(&parent->transform());
+        o->transform().setLocalPosition({0.f, 1.f, 0.f});
+        below.push_back(o);
+        return o;
+    };
+    GameObject* chain = attach(root, "chain");
+    for (int i = 0; i < 300; ++i) chain = attach(chain, "link");
+    for (int i = 0; i < 150; ++i) {
+        GameObject* branch = attach(root, "branch");
+        attach(attach(branch, "twig"), "leaf");
+        attach(branch, "leaf");
+    }
+    std::vector<float> heights;  // above the root, which starts at the origin unturned
+    for (GameObject* o : below) heights.push_back(o->transform().localToWorld()[3].y);
+
+    struct Move {
+        const char* what;
+        void (*apply)(Transform& root);
+        vec3 at;     // where the root ends up
+        float up;    // +1 upright, -1 upside down
+    } moves[] = {
+        {"moved", [](Transform& t) { t.setPosition({4.f, 0.f, 0.f}); }, {4.f, 0.f, 0.f}, 1.f},
+        {"turned", [](Transform& t) { t.setEulerAngles({0.f, 0.f, 180.f}); }, {4.f, 0.f, 0.f}, -1.f},
+        {"placed", [](Transform& t) { t.setPose({0.f, 0.f, -2.f}, kIdentity); }, {0.f, 0.f, -2.f}, 1.f},
+    };
+    for (const Move& m : moves) {
+        const auto bystanderStamp = bystander->transform().changeStamp();
+        m.apply(root->transform());
+        const auto stamp = Transform::globalStamp();
+        EXPECT_EQ(root->transform().changeStamp(), stamp) << m.what;
+        EXPECT_EQ(bystander->transform().changeStamp(), bystanderStamp) << m.what;
+        bool allStamped = true, allMoved = true;
+        for (std::size_t i = 0; i < below.size(); ++i) {
+            const Transform& t = below[i]->transform();
+            allStamped = allStamped && t.changeStamp() == stamp;
+            const vec3 expected = m.at + vec3(0.f, m.up * heights[i], 0.f);
+            allMoved = allMoved && glm::distance(t.position(), expected) < 1e-3f &&
+                       glm::distance(vec3(t.localToWorld()[3]), expected) < 1e-3f;
+        }
+        EXPECT_TRUE(allStamped) << m.what;
+        EXPECT_TRUE(allMoved) << m.what;
+    }
+
+    // A change inside the tree leaves its parent and siblings alone.
+    Transform& branch = *root->transform().child(1);
+    const auto rootStamp = root->transform().changeStamp();
+    const auto siblingStamp = root->transform().child(2)->changeStamp();
+    branch.setLocalPosition({1.f, 0.f, 0.f});
+    EXPECT_EQ(root->transform().changeStamp(), rootStamp);
+    EXPECT_EQ(root->transform().child(2)->changeStamp(), siblingStamp);
+    EXPECT_EQ(branch.find("twig/leaf")->changeStamp(), Transform::globalStamp());
+    EXPECT_EQ(branch.child(1)->changeStamp(), Transform::globalStamp());
+}
