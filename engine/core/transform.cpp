@@ -67,6 +67,14 @@ const mat4& Transform::localToWorld() const {
     return world_;
 }
 
+vec3 Transform::positionFromParent() const {
+    // The translation column of parent * local, summed in the order the full product sums it,
+    // so the result is the very float the world matrix will hold.
+    const mat4& pw = parent_->localToWorld();
+    return vec3(pw[0]) * localPosition_.x + vec3(pw[1]) * localPosition_.y + vec3(pw[2]) * localPosition_.z +
+           vec3(pw[3]) * 1.f;
+}
+
 quat Transform::rotation() const {
     quat r = localRotation_;
     for (const Transform* p = parent_; p; p = p->parent_) r = p->localRotation_ * r;

@@ -31,8 +31,11 @@ public:
     void setLocalEulerAngles(vec3 degrees) { setLocalRotation(eulerToQuat(degrees)); }
     void setLocalPose(vec3 p, quat r);
 
-    // A root's world position is its local one: no need to build the world matrix for it.
-    vec3 position() const { return parent_ ? vec3(localToWorld()[3]) : localPosition_; }
+    // A root's world position is its local one, and a child's is one column of its world matrix:
+    // neither needs that matrix built, which a change to the child would throw away again.
+    vec3 position() const {
+        return !parent_ ? localPosition_ : worldDirty_ ? positionFromParent() : vec3(world_[3]);
+    }
     quat rotation() const;
     vec3 eulerAngles() const { return quatToEuler(rotation()); }
     vec3 lossyScale() const;
@@ -81,6 +84,7 @@ private:
     friend class World;
     void markDirty();
     void detachFromParent();
+    vec3 positionFromParent() const;
 
     GameObject* owner_;
     vec3 localPosition_{0.f};

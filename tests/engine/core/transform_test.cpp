@@ -84,12 +84,16 @@ TEST(TransformTest, ChangeStampRisesForTheWholeSubtree) {
     expectNear(b->transform().position(), {1, 2, 3});
 }
 
-// A root reads its position without building its world matrix; the two must never disagree, not
-// even in the last bit, whichever way an object has been moved or re-parented.
+// Roots and children read their position without building their own world matrix; the two must
+// never disagree, not even in the last bit, whichever way an object has been moved or re-parented.
 TEST(TransformTest, PositionIsExactlyTheWorldMatrixTranslationForRootsAndChildren) {
     World world;
     GameObject* parent = world.createObject("parent");
     GameObject* o = world.createObject("o");
+    GameObject* tip = world.createObject("tip");  // below o, so its parent's matrix is rebuilt too
+    tip->transform().setParent(&o->transform(), false);
+    tip->transform().setLocalPose({0.31f, -1.7f, 0.93f}, eulerToQuat({-21, 5, 48}));
+    tip->transform().setLocalScale({0.9f, 1.1f, 0.7f});
     parent->transform().setPosition({3.1f, -0.7f, 12.9f});
     parent->transform().setEulerAngles({10, 33, -4});
     parent->transform().setLocalScale({1.5f, 0.8f, 2.f});
@@ -106,14 +110,24 @@ TEST(TransformTest, PositionIsExactlyTheWorldMatrixTranslationForRootsAndChildre
         {"detached keeping its local pose", [](Transform& t, Transform&) { t.setParent(nullptr, false); }},
         {"put back keeping its local pose", [](Transform& t, Transform& p) { t.setParent(&p, false); }},
         {"detached keeping its world pose", [](Transform& t, Transform&) { t.setParent(nullptr); }},
+        {"put back keeping its world pose", [](Transform& t, Transform& p) { t.setParent(&p); }},
+        {"child turned to look", [](Transform& t, Transform&) { t.lookAt({-3.f, 2.5f, 40.f}); }},
+        {"parent turned", [](Transform&, Transform& p) { p.rotate({0.3f, 1.f, -0.2f}, 17.f); }},
     };
     for (const Step& s : steps) {
         s.apply(o->transform(), parent->transform());
+        // Positions first, while the world matrices are stale; the tip's first, so that o's
+        // matrix is still stale too when the tip's position is read.
+        const vec3 tipAt = tip->transform().position();
         const vec3 p = o->transform().position();
         const vec3 fromMatrix(o->transform().localToWorld()[3]);
+        const vec3 tipFromMatrix(tip->transform().localToWorld()[3]);
         EXPECT_EQ(p.x, fromMatrix.x) << s.what;
         EXPECT_EQ(p.y, fromMatrix.y) << s.what;
         EXPECT_EQ(p.z, fromMatrix.z) << s.what;
+        EXPECT_EQ(tipAt.x, tipFromMatrix.x) << s.what;
+        EXPECT_EQ(tipAt.y, tipFromMatrix.y) << s.what;
+        EXPECT_EQ(tipAt.z, tipFromMatrix.z) << s.what;
     }
 }
 
