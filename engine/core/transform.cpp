@@ -55,15 +55,13 @@ void Transform::setLocalPose(vec3 p, quat r) {
     markDirty();
 }
 
-const mat4& Transform::localToWorld() const {
-    if (worldDirty_) {
-        // Translation * rotation * scale, written out: the same numbers without two full products.
-        const glm::mat3 r = glm::mat3_cast(localRotation_);
-        const mat4 local(vec4(r[0] * localScale_.x, 0.f), vec4(r[1] * localScale_.y, 0.f),
-                         vec4(r[2] * localScale_.z, 0.f), vec4(localPosition_, 1.f));
-        world_ = parent_ ? parent_->localToWorld() * local : local;
-        worldDirty_ = false;
-    }
+const mat4& Transform::rebuildWorld() const {
+    // Translation * rotation * scale, written out: the same numbers without two full products.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const mat4 local(vec4(r[0] * localScale_.x, 0.f), vec4(r[1] * localScale_.y, 0.f),
+                     vec4(r[2] * localScale_.z, 0.f), vec4(localPosition_, 1.f));
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    worldDirty_ = false;
     return world_;
 }
 
@@ -75,7 +73,7 @@ vec3 Transform::positionFromParent() const {
            vec3(pw[3]) * 1.f;
 }
 
-quat Transform::rotation() const {
+quat Transform::rotationBelowParents() const {
     quat r = localRotation_;
     for (const Transform* p = parent_; p; p = p->parent_) r = p->localRotation_ * r;
     return r;

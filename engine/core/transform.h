@@ -36,7 +36,7 @@ public:
     vec3 position() const {
         return !parent_ ? localPosition_ : worldDirty_ ? positionFromParent() : vec3(world_[3]);
     }
-    quat rotation() const;
+    quat rotation() const { return parent_ ? rotationBelowParents() : localRotation_; }
     vec3 eulerAngles() const { return quatToEuler(rotation()); }
     vec3 lossyScale() const;
     void setPosition(vec3 p);
@@ -44,7 +44,8 @@ public:
     void setEulerAngles(vec3 degrees) { setRotation(eulerToQuat(degrees)); }
     void setPose(vec3 p, quat r);
 
-    const mat4& localToWorld() const;
+    // Cached: only a changed transform (or one below it) pays for the product.
+    const mat4& localToWorld() const { return worldDirty_ ? rebuildWorld() : world_; }
     mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
     vec3 transformPoint(vec3 p) const { return vec3(localToWorld() * vec4(p, 1.f)); }
     vec3 inverseTransformPoint(vec3 p) const { return vec3(worldToLocal() * vec4(p, 1.f)); }
@@ -85,6 +86,8 @@ private:
     void markDirty();
     void detachFromParent();
     vec3 positionFromParent() const;
+    quat rotationBelowParents() const;
+    const mat4& rebuildWorld() const;
 
     GameObject* owner_;
     vec3 localPosition_{0.f};
