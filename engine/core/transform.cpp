@@ -6,14 +6,10 @@
 
 namespace eng {
 
-void Transform::markDirty() {
+void Transform::markChildrenDirty(std::uint64_t stamp) {
     // Iterative walk: deep hierarchies must not recurse. Each child is marked when its parent is
     // visited; only children with children of their own go on the stack, so leaves (most objects)
     // are never pushed.
-    const std::uint64_t stamp = ++stampCounter_;
-    worldDirty_ = true;
-    changeStamp_ = stamp;
-    if (children_.empty()) return;
     Transform* stack[64];
     std::vector<Transform*> overflow;
     int top = 0;

@@ -83,7 +83,14 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    void markDirty();
+    // A new stamp and a stale world matrix for this transform and everything below it.
+    void markDirty() {
+        const std::uint64_t stamp = ++stampCounter_;
+        worldDirty_ = true;
+        changeStamp_ = stamp;
+        if (!children_.empty()) markChildrenDirty(stamp);
+    }
+    void markChildrenDirty(std::uint64_t stamp);
     void detachFromParent();
     vec3 positionFromParent() const;
     quat rotationBelowParents() const;
