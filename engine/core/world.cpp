@@ -404,9 +404,18 @@ void World::processDestroyQueue() {
 
 void World::compactLists() {
     if (listHoles_ > 0) {
+        // Those before the first hole keep their places; only the ones after it move (most holes
+        // are the newest objects', near the end), and a list without holes is left alone.
         auto compact = [](std::vector<Component*>& list, int slot) {
-            std::erase(list, nullptr);
-            for (std::size_t i = 0; i < list.size(); ++i) list[i]->listIndex_[slot] = static_cast<int>(i);
+            auto first = std::find(list.begin(), list.end(), nullptr);
+            if (first == list.end()) return;
+            auto kept = first;
+            for (auto it = first; it != list.end(); ++it)
+                if (*it) {
+                    (*it)->listIndex_[slot] = static_cast<int>(kept - list.begin());
+                    *kept++ = *it;
+                }
+            list.erase(kept, list.end());
         };
         compact(updateList_, 0);
         compact(fixedList_, 1);
