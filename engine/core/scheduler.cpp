@@ -116,31 +116,41 @@ void Scheduler::stopAll(Component& owner) {
 }
 
 void Scheduler::invoke(Component& owner, std::string name, double delay, std::function<void()> fn) {
-    invocations_.push_back({&owner, std::move(name), time_.time() + delay, std::move(fn)});
+    const double at = time_.time() + delay;
+    invocations_.push_back({std::move(name), at, std::move(fn)});
+    invocationOwners_.push_back(&owner);
     ++owner.invokeCount_;
+    nextDue_ = std::min(nextDue_, at);
 }
 
+// The owner counts its pending calls: a walk stops once it has seen them all.
 void Scheduler::cancelInvoke(Component& owner, std::string_view name) {
-    if (owner.invokeCount_ == 0) return;
-    for (auto& inv : invocations_)
-        if (!inv.cancelled && inv.owner == &owner && inv.name == name) {
-            inv.cancelled = true;
+    int left = owner.invokeCount_;
+    for (std::size_t i = invocationOwners_.size(); left > 0 && i-- > 0;) {
+        if (invocationOwners_[i] != &owner) continue;
+        --left;
+        if (invocations_[i].name == name) {
+            invocationOwners_[i] = nullptr;
             --owner.invokeCount_;
         }
+    }
 }
 
 void Scheduler::cancelAllInvokes(Component& owner) {
-    if (owner.invokeCount_ == 0) return;
-    for (auto& inv : invocations_)
-        if (!inv.cancelled && inv.owner == &owner) {
-            inv.cancelled = true;
+    for (std::size_t i = 0; owner.invokeCount_ > 0 && i < invocationOwners_.size(); ++i)
+        if (invocationOwners_[i] == &owner) {
+            invocationOwners_[i] = nullptr;
             --owner.invokeCount_;
         }
 }
 
 bool Scheduler::isInvoking(const Component& owner, std::string_view name) const {
-    for (const auto& inv : invocations_)
-        if (!inv.cancelled && inv.owner == &owner && inv.name == name) return true;
+    int left = owner.invokeCount_;
+    for (std::size_t i = 0; left > 0 && i < invocationOwners_.size(); ++i) {
+        if (invocationOwners_[i] != &owner) continue;
+        if (invocations_[i].name == name) return true;
+        --left;
+    }
     return false;
 }
 
@@ -154,16 +164,30 @@ void Scheduler::tick() {
         // The common wait first, without a call.
         if (s.wait == WaitKind::NextFrame ? frame > s.frame : ready(s)) resume(s);
     }
-    if (!invocations_.empty()) {
+    // Only when one is due: the cancelled ones are dropped then.
+    if (nextDue_ <= time_.time() + 1e-9) {
         const std::size_t m = invocations_.size();
         for (std::size_t i = 0; i < m; ++i) {
-            if (invocations_[i].cancelled || invocations_[i].at > time_.time() + 1e-9) continue;
-            invocations_[i].cancelled = true;
-            --invocations_[i].owner->invokeCount_;
+            Component* owner = invocationOwners_[i];
+            if (!owner || invocations_[i].at > time_.time() + 1e-9) continue;
+            invocationOwners_[i] = nullptr;
+            --owner->invokeCount_;
             auto fn = std::move(invocations_[i].fn);  // the call may add invocations
             if (fn) fn();
         }
-        std::erase_if(invocations_, [](const Invocation& inv) { return inv.cancelled; });
+        std::size_t kept = 0;
+        nextDue_ = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < invocations_.size(); ++i) {
+            if (!invocationOwners_[i]) continue;
+            if (kept != i) {
+                invocations_[kept] = std::move(invocations_[i]);
+                invocationOwners_[kept] = invocationOwners_[i];
+            }
+            nextDue_ = std::min(nextDue_, invocations_[kept].at);
+            ++kept;
+        }
+        invocations_.erase(invocations_.begin() + static_cast<std::ptrdiff_t>(kept), invocations_.end());
+        invocationOwners_.resize(kept);
     }
     --ticking_;
     sweep();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,13 +52,15 @@ private:
     const Time& time_;
     std::vector<detail::RoutineState*> routines_;  // each lives in its routine's frame
     struct Invocation {
-        Component* owner;
         std::string name;
         double at;
         std::function<void()> fn;
-        bool cancelled = false;
     };
     std::vector<Invocation> invocations_;
+    // The owner of each, null once it ran or was cancelled: a cancel walks this dense list only.
+    std::vector<Component*> invocationOwners_;
+    // No uncancelled call in the list is due before this: a tick with none due skips the list.
+    double nextDue_ = std::numeric_limits<double>::infinity();
     int ticking_ = 0;
     int endOfFrameWaiters_ = 0;  // routines waiting for the end of the frame
     bool needsSweep_ = false;

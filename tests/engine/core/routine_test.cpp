@@ -232,3 +232,50 @@ TEST_F(Routines, InvokeRunsByNameInGameTimeAndCanBeCancelled) {
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(r->isInvoking("DestroySelf"));
 }
+
+// Several owners with several calls each, interleaved: a cancel or a query finds every call of
+// its owner and name wherever it stands, and touches no one else's; due calls run in the order
+// they were made, whatever their delays; a call made by a call runs at a later frame.
+TEST_F(Routines, DelayedCallsOfManyOwnersRunInOrderAndCancelOnlyWhatTheyName) {
+    std::vector<Runner*> owners = {r};
+    for (int i = 0; i < 3; ++i) owners.push_back(world.createObject("Other")->addComponent<Runner>());
+    std::vector<std::string> ran;
+    struct Call {
+        int owner;
+        const char* name;
+        float delay;
+    };
+    const Call calls[] = {
+        {0, "Fire", 0.3f}, {1, "Fire", 0.1f}, {2, "Hide", 0.2f}, {0, "Hide", 0.1f}, {3, "Fire", 0.3f},
+        {1, "Fire", 0.3f}, {0, "Fire", 0.1f}, {2, "Fire", 0.1f}, {3, "Hide", 0.5f}, {1, "Hide", 0.2f},
+    };
+    for (const Call& c : calls) {
+        const std::string tag = std::to_string(c.owner) + c.name + std::to_string(c.delay).substr(0, 3);
+        owners[c.owner]->invoke(c.name, c.delay, [&ran, tag] { ran.push_back(tag); });
+    }
+    owners[1]->cancelInvoke("Fire");  // both of owner 1's, the first and the last one made
+    owners[3]->cancelInvoke("Nothing");
+    EXPECT_FALSE(owners[1]->isInvoking("Fire"));
+    EXPECT_TRUE(owners[1]->isInvoking("Hide"));
+    EXPECT_TRUE(owners[0]->isInvoking("Fire"));
+    EXPECT_TRUE(owners[3]->isInvoking("Hide"));
+    EXPECT_FALSE(owners[2]->isInvoking("Other"));
+    owners[2]->invoke("Chain", 0.f, [&] {
+        ran.push_back("2Chain");
+        owners[2]->invoke("Chained", 0.f, [&] { ran.push_back("2Chained"); });
+    });
+
+    frames(1);  // 1/60 s
+    EXPECT_EQ(ran, (std::vector<std::string>{"2Chain"}));
+    frames(1);
+    EXPECT_EQ(ran.back(), "2Chained");
+    ran.clear();
+    frames(5);  // 0.12 s
+    EXPECT_EQ(ran, (std::vector<std::string>{"0Hide0.1", "0Fire0.1", "2Fire0.1"}));
+    owners[0]->cancelInvoke("Fire");  // the one at 0.3 s; owner 0's earlier ones have run
+    frames(30);  // 0.62 s
+    EXPECT_EQ(ran, (std::vector<std::string>{"0Hide0.1", "0Fire0.1", "2Fire0.1", "2Hide0.2", "1Hide0.2",
+                                             "3Fire0.3", "3Hide0.5"}));
+    for (Runner* o : owners)
+        for (const char* name : {"Fire", "Hide"}) EXPECT_FALSE(o->isInvoking(name));
+}
