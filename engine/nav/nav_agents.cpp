@@ -189,6 +189,7 @@ bool passedFirstCorner(const Agent& a) {
 struct Circle {
     glm::vec2 rel;      // from the agent to the neighbour
     float radius;       // both radii together
+    float clearance;    // dot(rel, rel) - radius * radius, below 0 when they overlap
     glm::vec2 vel;      // the neighbour's
     glm::vec2 desired;  // the neighbour's desired velocity
     glm::vec2 dir;      // rel, normalised
@@ -209,9 +210,8 @@ struct VelocityChoice {
         const glm::vec2 rv = v - c.vel;
         const float a = glm::dot(rv, rv);
         if (a < 1e-4f) return kHorizon;
-        const float cc = glm::dot(c.rel, c.rel) - c.radius * c.radius;
         const float b = glm::dot(rv, c.rel);
-        const float d = b * b - a * cc;
+        const float d = b * b - a * c.clearance;
         if (d < 0.f) return kHorizon;
         const float rd = std::sqrt(d);
         const float t0 = (b - rd) / a;
@@ -779,6 +779,7 @@ struct AgentSystem::Impl {
             Circle& c = circles[static_cast<std::size_t>(n++)];
             c.rel = flat(o.pos) - flat(a.pos);
             c.radius = a.params.radius + o.params.radius;
+            c.clearance = glm::dot(c.rel, c.rel) - c.radius * c.radius;
             c.vel = flat(o.vel);
             c.desired = flat(o.dvel);
         }
