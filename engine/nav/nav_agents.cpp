@@ -802,6 +802,10 @@ struct AgentSystem::Impl {
             ringDir[k] = {f.x * kRingCos[k] - f.y * kRingSin[k], f.x * kRingSin[k] + f.y * kRingCos[k]};
         glm::vec2 centre = desired * 0.5f;
         float reach = vmax * 0.5f;
+        // The price of the centre when a round took it from the one before (max when it took none).
+        // A price that beats a bound is the whole sum, whatever the bound, so it is the same as
+        // trying the centre again.
+        float carried = std::numeric_limits<float>::max();
         for (int level = 0; level < kSampleLevels; ++level) {
             float best = std::numeric_limits<float>::max();
             glm::vec2 chosen = centre;
@@ -813,10 +817,14 @@ struct AgentSystem::Impl {
                     chosen = v;
                 }
             };
-            tryVelocity(centre);
+            if (carried < best)
+                best = carried;
+            else
+                tryVelocity(centre);
             for (float ring : {1.f, 0.5f})
                 for (std::size_t k = 0; k < kRingPoints; ++k) tryVelocity(centre + ringDir[k] * (reach * ring));
             centre = chosen;
+            carried = best;
             reach *= 0.5f;
         }
         return centre;
