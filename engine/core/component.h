@@ -94,6 +94,15 @@ private:
 
 namespace detail {
 
+// Engine state that a copy (instantiate) must not inherit: a copy starts from a fresh value.
+template <class T>
+struct Fresh {
+    T value{};
+    Fresh() = default;
+    Fresh(const Fresh&) {}
+    Fresh& operator=(const Fresh&) { return *this; }
+};
+
 template <class T>
 std::uint32_t callbackMaskOf() {
     std::uint32_t mask = 0;

@@ -17,14 +17,6 @@ class Light;
 class VirtualCamera;
 
 namespace detail {
-// Engine state that a copy (instantiate) must not inherit: a copy starts from a fresh value.
-template <class T>
-struct Fresh {
-    T value{};
-    Fresh() = default;
-    Fresh(const Fresh&) {}
-    Fresh& operator=(const Fresh&) { return *this; }
-};
 struct ListIndex {
     int index = -1;
 };

@@ -123,7 +123,8 @@ void NavigationSystem::onUpdate(World& world) {
     if (dt <= 0.f) return;
     agents_->update(dt);
     for (const Ref<NavMeshAgent>& r : members_)
-        if (NavMeshAgent* a = r.get(); a && a->serial_ == builds_ && a->id_ >= 0 && a->isActiveAndEnabled())
+        if (NavMeshAgent* a = r.get(); a && a->joined().serial == builds_ && a->joined().id >= 0 &&
+                                       a->isActiveAndEnabled())
             a->follow(*agents_);
 }
 
@@ -142,27 +143,29 @@ bool NavMeshAgent::join() {
     if (!nav) return false;
     nav::AgentSystem* agents = nav->agents(world());
     if (!agents) return false;
-    if (serial_ == nav->buildSerial() && id_ >= 0 && agents->valid(id_)) {
-        agents->setParams(id_, params());
+    Joined& j = joined();
+    if (j.serial == nav->buildSerial() && j.id >= 0 && agents->valid(j.id)) {
+        agents->setParams(j.id, params());
         return true;
     }
     const vec3 p = transform().position();
-    id_ = agents->add(p, params());
-    serial_ = nav->buildSerial();
-    if (id_ < 0) return false;
-    baseOffset_ = p.y - agents->position(id_).y;
-    agents->setHeading(id_, transform().eulerAngles().y);
+    j.id = agents->add(p, params());
+    j.serial = nav->buildSerial();
+    if (j.id < 0) return false;
+    j.baseOffset = p.y - agents->position(j.id).y;
+    agents->setHeading(j.id, transform().eulerAngles().y);
     if (std::find(nav->members_.begin(), nav->members_.end(), Ref<NavMeshAgent>(this)) == nav->members_.end())
         nav->members_.emplace_back(this);
-    holding_ = false;
-    if (hasDestination_) agents->setDestination(id_, destination_);
+    j.holding = false;
+    if (j.hasDestination) agents->setDestination(j.id, j.destination);
     return true;
 }
 
 void NavMeshAgent::leave() {
     NavigationSystem* nav = NavigationSystem::of(world());
-    if (nav && nav->agents_ && serial_ == nav->buildSerial() && id_ >= 0) nav->agents_->remove(id_);
-    id_ = -1;
+    Joined& j = joined();
+    if (nav && nav->agents_ && j.serial == nav->buildSerial() && j.id >= 0) nav->agents_->remove(j.id);
+    j.id = -1;
 }
 
 void NavMeshAgent::start() {
@@ -170,43 +173,45 @@ void NavMeshAgent::start() {
 }
 
 void NavMeshAgent::onEnable() {
-    if (id_ < 0 && serial_ >= 0) join();  // shown again after being hidden
+    if (joined().id < 0 && joined().serial >= 0) join();  // shown again after being hidden
 }
 
 void NavMeshAgent::onDisable() {
-    if (id_ >= 0) {
+    if (joined().id >= 0) {
         leave();
-        serial_ = 0;  // rejoin where the object stands when shown again
+        joined().serial = 0;  // rejoin where the object stands when shown again
     }
 }
 
 bool NavMeshAgent::setDestination(vec3 target) {
     if (!join()) return false;
     nav::AgentSystem* agents = NavigationSystem::of(world())->agents(world());
+    Joined& j = joined();
     // Already within stopping distance: hold still. Planning again would start the agent creeping
     // toward a target it has reached (a chaser refreshes its destination every physics step).
-    const vec3 at = agents->position(id_);
+    const vec3 at = agents->position(j.id);
     const float reach = stoppingDistance > 0.f ? stoppingDistance : 0.1f;
     if (std::hypot(at.x - target.x, at.z - target.z) <= reach) {
-        if (!holding_) agents->stop(id_);
-        holding_ = true;
-        hasDestination_ = true;
-        destination_ = target;
+        if (!j.holding) agents->stop(j.id);
+        j.holding = true;
+        j.hasDestination = true;
+        j.destination = target;
         return true;
     }
-    if (!agents->setDestination(id_, target)) return false;
-    holding_ = false;
-    hasDestination_ = true;
-    destination_ = target;
+    if (!agents->setDestination(j.id, target)) return false;
+    j.holding = false;
+    j.hasDestination = true;
+    j.destination = target;
     return true;
 }
 
 void NavMeshAgent::stop() {
-    hasDestination_ = false;
-    holding_ = false;
-    if (NavigationSystem* nav = NavigationSystem::of(world()); nav && nav->agents_ && serial_ == nav->buildSerial() &&
-                                                               id_ >= 0)
-        nav->agents_->stop(id_);
+    Joined& j = joined();
+    j.hasDestination = false;
+    j.holding = false;
+    if (NavigationSystem* nav = NavigationSystem::of(world());
+        nav && nav->agents_ && j.serial == nav->buildSerial() && j.id >= 0)
+        nav->agents_->stop(j.id);
 }
 
 namespace {
@@ -217,32 +222,33 @@ const nav::AgentSystem* liveAgents(const NavMeshAgent& a, int serial, int id) {
 }
 }  // namespace
 
-bool NavMeshAgent::onMesh() const { return liveAgents(*this, serial_, id_) != nullptr; }
+bool NavMeshAgent::onMesh() const { return liveAgents(*this, joined().serial, joined().id) != nullptr; }
 
 bool NavMeshAgent::arrived() const {
-    const nav::AgentSystem* s = liveAgents(*this, serial_, id_);
-    return s && hasDestination_ && (holding_ || s->arrived(id_));
+    const nav::AgentSystem* s = liveAgents(*this, joined().serial, joined().id);
+    return s && joined().hasDestination && (joined().holding || s->arrived(joined().id));
 }
 
 bool NavMeshAgent::pathPartial() const {
-    const nav::AgentSystem* s = liveAgents(*this, serial_, id_);
-    return s && s->pathPartial(id_);
+    const nav::AgentSystem* s = liveAgents(*this, joined().serial, joined().id);
+    return s && s->pathPartial(joined().id);
 }
 
 float NavMeshAgent::remainingDistance() const {
-    const nav::AgentSystem* s = liveAgents(*this, serial_, id_);
-    return s ? s->remainingDistance(id_) : 0.f;
+    const nav::AgentSystem* s = liveAgents(*this, joined().serial, joined().id);
+    return s ? s->remainingDistance(joined().id) : 0.f;
 }
 
 vec3 NavMeshAgent::velocity() const {
-    const nav::AgentSystem* s = liveAgents(*this, serial_, id_);
-    return s ? s->velocity(id_) : vec3(0.f);
+    const nav::AgentSystem* s = liveAgents(*this, joined().serial, joined().id);
+    return s ? s->velocity(joined().id) : vec3(0.f);
 }
 
 void NavMeshAgent::follow(nav::AgentSystem& agents) {
-    if (!agents.valid(id_)) return;
-    const vec3 p = agents.position(id_) + vec3(0.f, baseOffset_, 0.f);
-    transform().setPose(p, angleAxis(agents.heading(id_), {0.f, 1.f, 0.f}));
+    const Joined& j = joined();
+    if (!agents.valid(j.id)) return;
+    const vec3 p = agents.position(j.id) + vec3(0.f, j.baseOffset, 0.f);
+    transform().setPose(p, angleAxis(agents.heading(j.id), {0.f, 1.f, 0.f}));
 }
 
 }  // namespace eng

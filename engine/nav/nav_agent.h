@@ -88,19 +88,11 @@ public:
         v("radius", radius);
     }
 
-    NavMeshAgent() = default;
-    // A copy has the original's settings and joins the mesh as an agent of its own, with no
-    // destination yet.
-    NavMeshAgent(const NavMeshAgent& o)
-        : Component(o), speed(o.speed), angularSpeed(o.angularSpeed), acceleration(o.acceleration),
-          stoppingDistance(o.stoppingDistance), radius(o.radius) {}
-    NavMeshAgent& operator=(const NavMeshAgent&) = delete;
-
     // False (and the agent keeps its course) when there is no mesh near target.
     bool setDestination(vec3 target);
     void stop();
-    bool hasDestination() const { return hasDestination_; }
-    vec3 destination() const { return destination_; }
+    bool hasDestination() const { return joined().hasDestination; }
+    vec3 destination() const { return joined().destination; }
     bool arrived() const;
     bool pathPartial() const;
     float remainingDistance() const;
@@ -120,12 +112,19 @@ private:
     nav::AgentParams params() const;
     void follow(nav::AgentSystem& agents);
 
-    int id_ = -1;
-    int serial_ = -1;
-    float baseOffset_ = 0.f;
-    bool hasDestination_ = false;
-    bool holding_ = false;  // within stopping distance of the destination, standing still
-    vec3 destination_{0.f};
+    // The agent in the current mesh's crowd and where it is going: a copy joins as an agent of its
+    // own, with no destination yet.
+    struct Joined {
+        int id = -1;
+        int serial = -1;
+        float baseOffset = 0.f;
+        bool hasDestination = false;
+        bool holding = false;  // within stopping distance of the destination, standing still
+        vec3 destination{0.f};
+    };
+    detail::Fresh<Joined> joined_;
+    Joined& joined() { return joined_.value; }
+    const Joined& joined() const { return joined_.value; }
 };
 
 }  // namespace eng

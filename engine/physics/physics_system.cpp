@@ -20,22 +20,24 @@ phys::Pose poseOf(const Transform& t) { return {t.position(), t.rotation()}; }
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponent<Rigidbody>(); }
 
 void Collider::onEnable() {
-    if (!system_) system_ = PhysicsSystem::of(world());
-    if (!system_) return;
-    if (body_) system_->physicsWorld().setEnabled(body_, true);
-    else system_->enqueue(*this);
+    Link& l = link();
+    if (!l.system) l.system = PhysicsSystem::of(world());
+    if (!l.system) return;
+    if (l.body) l.system->physicsWorld().setEnabled(l.body, true);
+    else l.system->enqueue(*this);
 }
 
 void Collider::onDisable() {
-    if (system_ && body_) system_->physicsWorld().setEnabled(body_, false);
+    const Link& l = link();
+    if (l.system && l.body) l.system->physicsWorld().setEnabled(l.body, false);
 }
 
 void Collider::onDestroy() {
-    if (system_) system_->release(*this);
+    if (link().system) link().system->release(*this);
 }
 
 Collider::~Collider() {
-    if (system_) system_->release(*this);
+    if (link().system) link().system->release(*this);
 }
 
 phys::ShapeDesc BoxCollider::shape() const {
@@ -91,7 +93,7 @@ Collider* Rigidbody::primary() const {
 vec3 Rigidbody::velocity() const {
     Collider* c = primary();
     if (!c || !c->body()) return pendingVelocity_.value_or(vec3(0.f));
-    return c->system_->physicsWorld().linearVelocity(c->body());
+    return c->link().system->physicsWorld().linearVelocity(c->body());
 }
 
 void Rigidbody::setVelocity(vec3 v) {
@@ -100,17 +102,17 @@ void Rigidbody::setVelocity(vec3 v) {
         pendingVelocity_ = v;
         return;
     }
-    c->system_->physicsWorld().setLinearVelocity(c->body(), v);
+    c->link().system->physicsWorld().setLinearVelocity(c->body(), v);
 }
 
 vec3 Rigidbody::angularVelocity() const {
     Collider* c = primary();
-    return c && c->body() ? c->system_->physicsWorld().angularVelocity(c->body()) : vec3(0.f);
+    return c && c->body() ? c->link().system->physicsWorld().angularVelocity(c->body()) : vec3(0.f);
 }
 
 void Rigidbody::setAngularVelocity(vec3 w) {
     Collider* c = primary();
-    if (c && c->body()) c->system_->physicsWorld().setAngularVelocity(c->body(), w);
+    if (c && c->body()) c->link().system->physicsWorld().setAngularVelocity(c->body(), w);
 }
 
 void Rigidbody::addForce(vec3 f, phys::ForceMode mode) {
@@ -119,7 +121,7 @@ void Rigidbody::addForce(vec3 f, phys::ForceMode mode) {
         pendingForces_.emplace_back(f, mode);
         return;
     }
-    c->system_->physicsWorld().addForce(c->body(), f, mode);
+    c->link().system->physicsWorld().addForce(c->body(), f, mode);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -130,32 +132,33 @@ PhysicsSystem::~PhysicsSystem() {
     // Colliders may outlive the system during teardown; they must not call back.
     for (const LiveBody& e : live_)
         if (Collider* c = e.collider) {
-            c->system_ = nullptr;
-            c->body_ = 0;
+            c->link().system = nullptr;
+            c->link().body = 0;
         }
-    for (Collider* c : pending_) c->system_ = nullptr;
+    for (Collider* c : pending_) c->link().system = nullptr;
 }
 
 void PhysicsSystem::enqueue(Collider& c) {
-    if (c.queued_) return;
-    c.queued_ = true;
+    if (c.link().queued) return;
+    c.link().queued = true;
     pending_.push_back(&c);
 }
 
 void PhysicsSystem::release(Collider& c) {
-    if (c.queued_) {
+    Collider::Link& l = c.link();
+    if (l.queued) {
         std::erase(pending_, &c);
-        c.queued_ = false;
+        l.queued = false;
     }
-    if (c.body_) {
-        world_.removeBody(c.body_);
-        c.body_ = 0;
-        if (c.liveIndex_ < live_.size() && live_[c.liveIndex_].collider == &c) {
-            live_[c.liveIndex_].collider = nullptr;
+    if (l.body) {
+        world_.removeBody(l.body);
+        l.body = 0;
+        if (l.liveIndex < live_.size() && live_[l.liveIndex].collider == &c) {
+            live_[l.liveIndex].collider = nullptr;
             ++released_;
         }
     }
-    c.system_ = nullptr;
+    l.system = nullptr;
 }
 
 void PhysicsSystem::createBody(Collider& c) {
@@ -178,15 +181,16 @@ void PhysicsSystem::createBody(Collider& c) {
     } else {
         d.kind = phys::BodyKind::Static;
     }
-    c.body_ = world_.addBody(d);
+    Collider::Link& l = c.link();
+    l.body = world_.addBody(d);
     pushedStamp_ = 0;
-    if (!c.body_) return;
+    if (!l.body) return;
     const std::uint64_t stamp = go.transform().changeStamp();
-    c.liveIndex_ = static_cast<std::uint32_t>(live_.size());
-    live_.push_back({&c, &go, &go.transform(), c.body_, d.kind, d.layer, stamp, stamp, d.scale});
+    l.liveIndex = static_cast<std::uint32_t>(live_.size());
+    live_.push_back({&c, &go, &go.transform(), l.body, d.kind, d.layer, stamp, stamp, d.scale});
     if (rb && d.kind == phys::BodyKind::Dynamic) {
-        if (rb->pendingVelocity_) world_.setLinearVelocity(c.body_, *rb->pendingVelocity_);
-        for (auto& [f, mode] : rb->pendingForces_) world_.addForce(c.body_, f, mode);
+        if (rb->pendingVelocity_) world_.setLinearVelocity(l.body, *rb->pendingVelocity_);
+        for (auto& [f, mode] : rb->pendingForces_) world_.addForce(l.body, f, mode);
     }
     if (rb) {
         rb->pendingVelocity_.reset();
@@ -199,8 +203,8 @@ void PhysicsSystem::syncBodies() {
     auto pending = std::move(pending_);
     pending_.clear();
     for (Collider* c : pending) {
-        c->queued_ = false;
-        if (c->body_ || !c->isActiveAndEnabled()) continue;
+        c->link().queued = false;
+        if (c->link().body || !c->isActiveAndEnabled()) continue;
         createBody(*c);
     }
 }
@@ -290,7 +294,7 @@ void PhysicsSystem::onFixedStep(World&, float dt) {
     if (live_.size() > 64 && released_ * 4 > live_.size()) {
         std::erase_if(live_, [](const LiveBody& e) { return !e.collider; });
         for (std::size_t i = 0; i < live_.size(); ++i)
-            live_[i].collider->liveIndex_ = static_cast<std::uint32_t>(i);
+            live_[i].collider->link().liveIndex = static_cast<std::uint32_t>(i);
         released_ = 0;
     }
 }

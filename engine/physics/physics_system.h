@@ -23,17 +23,12 @@ public:
     bool isTrigger = false;
     vec3 center{0.f};
 
-    phys::BodyId body() const { return body_; }
+    phys::BodyId body() const { return link().body; }
     Rigidbody* attachedRigidbody() const;
 
     ~Collider() override;
 
 protected:
-    Collider() = default;
-    // A copy has the original's settings and gets a body of its own when it is enabled.
-    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
-    Collider& operator=(const Collider&) = delete;
-
     template <class V>
     void colliderFields(V& v) {
         v("isTrigger", isTrigger);
@@ -47,10 +42,16 @@ protected:
 private:
     friend class PhysicsSystem;
     friend class Rigidbody;
-    phys::BodyId body_ = 0;
-    std::uint32_t liveIndex_ = 0;  // the system's entry for the body, while there is one
-    bool queued_ = false;
-    PhysicsSystem* system_ = nullptr;
+    // The body and the system that made it: a copy gets a body of its own when it is enabled.
+    struct Link {
+        phys::BodyId body = 0;
+        std::uint32_t liveIndex = 0;  // the system's entry for the body, while there is one
+        bool queued = false;
+        PhysicsSystem* system = nullptr;
+    };
+    detail::Fresh<Link> link_;
+    Link& link() { return link_.value; }
+    const Link& link() const { return link_.value; }
 };
 
 class BoxCollider final : public Collider {
