@@ -7,10 +7,13 @@
 // callbacks but not its routines, and it still receives contacts.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/component_type.h"
 #include "engine/core/handle.h"
@@ -102,6 +105,29 @@ struct Fresh {
     Fresh(const Fresh&) {}
     Fresh& operator=(const Fresh&) { return *this; }
 };
+
+// The component as a T, or null: what dynamic_cast gives, remembered for each exact type an
+// object has when asked. Lookups by type ask about the same few types over and over, and
+// dynamic_cast walks the class tree every time. The memo is keyed on typeid, the object's type at
+// that moment, so an object part-way through its destructor is answered as what it is by then.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Component> || !std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        if (!c) return nullptr;
+        struct Entry {
+            const std::type_info* type = nullptr;
+            bool is = false;
+        };
+        static std::array<Entry, 32> memo;  // one per T; a clash of two types costs a dynamic_cast
+        const std::type_info* type = &typeid(*c);
+        const auto key = reinterpret_cast<std::uintptr_t>(type);
+        Entry& e = memo[((key >> 4) ^ (key >> 9)) % memo.size()];
+        if (e.type != type) e = {type, dynamic_cast<T*>(c) != nullptr};
+        return e.is ? static_cast<T*>(c) : nullptr;
+    }
+}
 
 template <class T>
 std::uint32_t callbackMaskOf() {

@@ -107,7 +107,7 @@ T* GameObject::addComponent() {
 template <class T>
 T* GameObject::getComponent() const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::componentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -115,7 +115,7 @@ template <class T>
 std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::componentAs<T>(c.get())) out.push_back(t);
     return out;
 }
 
@@ -123,7 +123,7 @@ template <class T>
 void GameObject::collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy_ && !prototype_) return;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = detail::componentAs<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }

@@ -176,7 +176,8 @@ std::vector<T*> World::findObjectsOfType() const {
     std::vector<T*> out;
     for (const auto& o : objects_)
         if (o && o->activeInHierarchy() && !o->destroyed())
-            for (T* c : o->getComponents<T>()) out.push_back(c);
+            for (const auto& c : o->components())
+                if (T* t = detail::componentAs<T>(c.get())) out.push_back(t);
     return out;
 }
 

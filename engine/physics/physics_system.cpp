@@ -85,8 +85,8 @@ phys::ShapeDesc MeshCollider::shape() const {
 // Rigidbody
 
 Collider* Rigidbody::primary() const {
-    for (Collider* c : gameObject().getComponents<Collider>())
-        if (!c->isTrigger) return c;
+    for (const auto& component : gameObject().components())
+        if (auto* c = detail::componentAs<Collider>(component.get()); c && !c->isTrigger) return c;
     return nullptr;
 }
 
@@ -254,7 +254,8 @@ Collider* PhysicsSystem::colliderOf(std::uint64_t user) const {
     if (index >= detail::SlotTable::slots.size()) return nullptr;
     const detail::Slot& slot = detail::SlotTable::slots[index];
     if (slot.generation != generation || !slot.ptr) return nullptr;
-    return dynamic_cast<Collider*>(slot.ptr);
+    // A slot's generation moves on when it is released: a match is the very collider the id was made of.
+    return static_cast<Collider*>(slot.ptr);
 }
 
 void PhysicsSystem::deliverEvents() {

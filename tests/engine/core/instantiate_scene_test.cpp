@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
@@ -151,6 +154,59 @@ TEST(WeakRef, ReadsEmptyOnceTheTargetIsDestroyedAndNeverResolvesToAReusedSlot) {
     GameObject* b = world.createObject("b");  // likely reuses a's slot
     EXPECT_FALSE(ref);
     EXPECT_TRUE(Ref<GameObject>(b));
+}
+
+namespace {
+
+// A small class tree and enough unrelated kinds that their types clash in the lookup's memo.
+struct Shape : eng::Component {};
+struct Round : Shape {
+    ENG_COMPONENT(Round)
+};
+struct Ball : Round {
+    ENG_COMPONENT(Ball)
+};
+template <int N>
+struct Filler : eng::Component {
+    ENG_COMPONENT(Filler)
+};
+
+template <int... N>
+void addFillers(GameObject& o, std::integer_sequence<int, N...>) {
+    (o.addComponent<Filler<N>>(), ...);
+}
+
+template <class T>
+std::vector<T*> expected(const GameObject& o) {
+    std::vector<T*> out;
+    for (const auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+}  // namespace
+
+TEST(ComponentLookup, FindsWhatADynamicCastFindsThroughDerivedTypesAndClashingOnes) {
+    World world;
+    GameObject* plain = world.createObject("plain");
+    GameObject* mixed = world.createObject("mixed");
+    addFillers(*plain, std::make_integer_sequence<int, 40>{});
+    addFillers(*mixed, std::make_integer_sequence<int, 40>{});
+    mixed->addComponent<Ball>();
+    mixed->addComponent<Round>();
+    for (int round = 0; round < 2; ++round) {  // the second round answers from the memo
+        for (const GameObject* o : {plain, mixed}) {
+            EXPECT_EQ(o->getComponents<Shape>(), expected<Shape>(*o));
+            EXPECT_EQ(o->getComponents<Round>(), expected<Round>(*o));
+            EXPECT_EQ(o->getComponents<Ball>(), expected<Ball>(*o));
+            EXPECT_EQ(o->getComponents<Filler<7>>(), expected<Filler<7>>(*o));
+            EXPECT_EQ(o->getComponents<Filler<39>>(), expected<Filler<39>>(*o));
+        }
+        EXPECT_EQ(mixed->getComponents<Round>().size(), 2u);
+        EXPECT_EQ(mixed->getComponent<Ball>(), mixed->getComponents<Round>().front());
+        EXPECT_EQ(plain->getComponent<Shape>(), nullptr);
+        EXPECT_EQ(world.findObjectsOfType<Filler<3>>().size(), 2u);
+    }
 }
 
 namespace {
