@@ -78,12 +78,19 @@ void ParticleSystem::emit(int count) {
         Particle p;
         vec3 offset, direction;
         if (shape == EmitShape::Sphere) {
-            // Uniform direction; uniform within the ball's volume.
-            float z = random01() * 2.f - 1.f;
-            float a = random01() * 2.f * kPi;
-            float r = std::sqrt(std::max(0.f, 1.f - z * z));
-            direction = vec3(r * std::cos(a), r * std::sin(a), z);
-            offset = direction * (shapeRadius * std::cbrt(random01()));
+            // Uniform within the ball's volume, flying straight out from its centre: a point of the
+            // cube round the ball, drawn again until it lies inside (a little over half do). That
+            // costs less than a cube root and a sine and cosine.
+            vec3 q;
+            float q2;
+            do {
+                q.x = random01() * 2.f - 1.f;  // one draw per statement: the order is the seed's
+                q.y = random01() * 2.f - 1.f;
+                q.z = random01() * 2.f - 1.f;
+                q2 = glm::dot(q, q);
+            } while (q2 > 1.f || q2 < 1e-12f);
+            direction = q / std::sqrt(q2);
+            offset = q * shapeRadius;
         } else {
             // A point on the base disc; the further out, the more the direction tilts to the rim.
             float a = random01() * 2.f * kPi;

@@ -100,6 +100,36 @@ TEST_F(Effects, TheSameSeedGivesTheSameParticlesAndAnotherSeedOthers) {
     for (const Now& p : now(*a)) EXPECT_NEAR(glm::length(p.velocity - vec3(0, -9.81f * 0.5f * p.age, 0)), 5.f, 1e-3f);
 }
 
+TEST_F(Effects, ASphereLaunchesUniformlyThroughItsVolumeStraightOutFromItsCentre) {
+    ParticleSystem* ps = add("Ball");
+    ps->shape = eng::EmitShape::Sphere;
+    ps->shapeRadius = 2;
+    ps->gravity = 0;
+    ps->maxParticles = 4000;
+    ps->emissionRate = 0;
+    ps->burstCount = 4000;
+    run(world, 1, kDt);
+    ASSERT_EQ(ps->particleCount(), 4000u);
+    const vec3 centre(0, 2, 0);
+    double radius = 0, inner = 0;
+    vec3 mean(0.f);
+    for (const Particle& p : ps->particles()) {
+        const vec3 out = p.origin - centre;
+        const float r = glm::length(out);
+        ASSERT_LE(r, ps->shapeRadius * (1 + 1e-6f));
+        if (r > 1e-3f) {
+            EXPECT_NEAR(glm::dot(out / r, glm::normalize(p.velocity)), 1.f, 1e-4f);
+        }
+        radius += static_cast<double>(r / ps->shapeRadius);
+        inner += r < ps->shapeRadius / 2;
+        mean += out / ps->shapeRadius;
+    }
+    // Uniform in volume: the mean distance is 3/4 of the radius and an eighth lie within half of it.
+    EXPECT_NEAR(radius / 4000, 0.75, 0.02);
+    EXPECT_NEAR(inner / 4000, 0.125, 0.02);
+    EXPECT_LT(glm::length(mean / 4000.f), 0.05f);
+}
+
 TEST_F(Effects, EmissionFollowsTheBurstTheRateTheDurationAndTheLifetime) {
     ParticleSystem* ps = add("Dust");
     ps->looping = false;
