@@ -206,22 +206,11 @@ bool rayEnters(const Primitive& p, const btVector3& from, const btVector3& to, b
     return true;
 }
 
-// Where a kinematic body's object last put it; Bullet reads it at each step to move the body
-// there. Bullet's default motion state would multiply by a centre-of-mass offset on every write and
-// every read, and bodies here have none.
-struct KinematicPose final : btMotionState {
-    explicit KinematicPose(const btTransform& t) : pose(t) {}
-    void getWorldTransform(btTransform& t) const override { t = pose; }
-    void setWorldTransform(const btTransform& t) override { pose = t; }
-    btTransform pose;
-};
-
 }  // namespace
 
 struct PhysicsWorld::Impl {
     struct Body {
         std::unique_ptr<btRigidBody> rb;
-        std::unique_ptr<KinematicPose> motion;  // kinematic bodies only
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btCompoundShape> offset;  // wraps shape when the collider is off-centre
         std::shared_ptr<MeshData> mesh;
@@ -635,8 +624,9 @@ BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
     const float mass = desc.kind == BodyKind::Dynamic ? b.mass : 0.f;
     btVector3 inertia(0.f, 0.f, 0.f);
     if (mass > 0.f) w.collider(b)->calculateLocalInertia(mass, inertia);
-    if (desc.kind == BodyKind::Kinematic) b.motion = std::make_unique<KinematicPose>(start);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), w.collider(b), inertia);
+    // No motion state, for kinematic bodies either: the step then takes the world transform that
+    // setPose wrote as the body's new pose, and works out its velocity from the one before.
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, w.collider(b), inertia);
     info.m_startWorldTransform = start;
     info.m_friction = desc.friction;
     info.m_restitution = desc.restitution;
@@ -676,7 +666,6 @@ void PhysicsWorld::removeBody(BodyId id) {
     if (!b) return;
     if (b->enabled) w.leaveWorld(*b);
     b->rb.reset();
-    b->motion.reset();
     b->offset.reset();
     b->shape.reset();
     b->mesh.reset();
@@ -701,10 +690,9 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     const btTransform t = toBt(pose);
     btRigidBody& rb = *b->rb;
     rb.setWorldTransform(t);
-    if (b->kind == BodyKind::Kinematic) {
-        // The interpolation transform keeps the previous pose: the step derives velocity from it.
-        b->motion->setWorldTransform(t);
-    } else {
+    // A kinematic body's interpolation transform keeps the previous pose: the step derives its
+    // velocity from it.
+    if (b->kind != BodyKind::Kinematic) {
         rb.setInterpolationWorldTransform(t);
         if (b->kind == BodyKind::Dynamic) rb.activate(true);
     }
