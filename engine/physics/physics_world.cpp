@@ -687,9 +687,12 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
         log::error("physics: setPose with a non-finite position ignored");
         return;
     }
-    const btTransform t = toBt(pose);
     btRigidBody& rb = *b->rb;
-    rb.setWorldTransform(t);
+    // Written in place: a transform built aside is stored a float at a time and read back a row at
+    // a time, which stalls on every row.
+    btTransform& t = rb.getWorldTransform();
+    t.setRotation(toBt(pose.rotation));
+    t.setOrigin(toBt(pose.position));
     // A kinematic body's interpolation transform keeps the previous pose: the step derives its
     // velocity from it.
     if (b->kind != BodyKind::Kinematic) {
