@@ -97,6 +97,8 @@ private:
     const mat4& rebuildWorld() const;
 
     GameObject* owner_;
+    // Read for every body at every push, so it shares the first cache line with the local pose.
+    std::uint64_t changeStamp_ = 1;
     vec3 localPosition_{0.f};
     quat localRotation_{1.f, 0.f, 0.f, 0.f};
     vec3 localScale_{1.f};
@@ -104,7 +106,6 @@ private:
     std::vector<Transform*> children_;
     mutable mat4 world_{1.f};
     mutable bool worldDirty_ = true;
-    std::uint64_t changeStamp_ = 1;
     static inline std::uint64_t stampCounter_ = 1;
 };
 

@@ -447,7 +447,9 @@ void World::runStarts() {
 }
 
 void World::runCallbacks(std::vector<Component*>& list, void (Component::*fn)()) {
+    constexpr std::size_t kAhead = 4;  // components lie all over the heap: ask for them early
     for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]);
         Component* c = list[i];
         if (c && c->runnable_) (c->*fn)();
     }

@@ -213,7 +213,10 @@ void PhysicsSystem::pushPoses() {
     // Nothing moved and no layer changed since the last push (a layer change counts as a move).
     if (Transform::globalStamp() == pushedStamp_) return;
     pushedStamp_ = Transform::globalStamp();
-    for (LiveBody& e : live_) {
+    constexpr std::size_t kAhead = 4;  // the transforms lie all over the heap: ask for them early
+    for (std::size_t i = 0; i < live_.size(); ++i) {
+        if (i + kAhead < live_.size()) __builtin_prefetch(live_[i + kAhead].transform);
+        LiveBody& e = live_[i];
         if (!e.collider) continue;
         const Transform& t = *e.transform;
         const std::uint64_t stamp = t.changeStamp();
