@@ -9,7 +9,7 @@
 namespace eng {
 
 GameObject::GameObject(World* world, std::string name)
-    : world_(world), name_(std::move(name)), prototype_(world == nullptr), transform_(*this) {}
+    : world_(world), transform_(*this), name_(std::move(name)), prototype_(world == nullptr) {}
 
 std::unique_ptr<GameObject> GameObject::createPrototype(std::string name) {
     return std::make_unique<GameObject>(nullptr, std::move(name));

@@ -85,6 +85,9 @@ private:
     void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     World* world_;
+    // Scripts, the frame loop and the pose push read the transform far more often than anything
+    // below it, so it follows the object's first few words.
+    Transform transform_;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
@@ -95,7 +98,6 @@ private:
     bool kept_ = false;  // survives scene loads
     bool inScene_ = false;
     std::size_t worldIndex_ = 0;  // position in the world's object list
-    Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -97,15 +97,16 @@ private:
     const mat4& rebuildWorld() const;
 
     GameObject* owner_;
-    // Read for every body at every push, so it shares the first cache line with the local pose.
+    // Read for every body at every push, and set with every move: kept in the first cache line with
+    // the local pose.
     std::uint64_t changeStamp_ = 1;
+    mutable bool worldDirty_ = true;
     vec3 localPosition_{0.f};
     quat localRotation_{1.f, 0.f, 0.f, 0.f};
     vec3 localScale_{1.f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     mutable mat4 world_{1.f};
-    mutable bool worldDirty_ = true;
     static inline std::uint64_t stampCounter_ = 1;
 };
 
