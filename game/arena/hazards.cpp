@@ -91,11 +91,14 @@ bool touchesLava(const GameObject& tank) {
 }
 
 namespace {
-// Like enemy shells, lava hurts only while the level is being played: not once it is won.
+// Lava hurts only while the level is being played: not once it is won, and not once it is lost.
+// A level lost for want of shells leaves the tank standing where it was, the controls gone, and
+// the fail screen's offer of more shells brings it back as it was.
 bool levelInPlay() {
     const ZuvTankGameManager* m = ZuvTankGameManager::Instance.get();
     const ZuvScreensManager* sm = screens();
-    return (!m || m->gamestate == GameState::Playing) && !(sm && sm->IsLevelComplete);
+    if (m && (m->gamestate != GameState::Playing || m->IsOutOfBullets)) return false;
+    return !(sm && (sm->IsLevelComplete || sm->IsLevelFail));
 }
 }  // namespace
 

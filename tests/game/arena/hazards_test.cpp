@@ -1,5 +1,6 @@
 // Barrels, breakable walls, lava and short-lived objects.
 #include "game/arena/hazards.h"
+#include "engine/services/analytics.h"
 #include "game/core/game_constants.h"
 #include "game/menus/level_fail.h"
 #include "tests/game/arena/arena_fixture.h"
@@ -138,6 +139,30 @@ TEST_F(Lava, BurnsNoMoreOnceTheLevelIsWon) {
     EXPECT_FALSE(health()->DieLock);
     EXPECT_TRUE(screens()->IsLevelComplete);
     EXPECT_FALSE(screens()->IsLevelFail);
+}
+
+TEST_F(Lava, BurnsNoMoreOnceTheLevelIsLostForWantOfShellsAndAgainAfterMoreShells) {
+    // Out of shells, the tank stays on the pool with its controls gone: it must not die behind the
+    // fail screen (a second failure), nor come back from the offer of more shells with an empty bar.
+    start();
+    driveOnto(pool()->transform().position());
+    seconds(1.5f);
+    while (stats()->CurrentBullets > 0) stats()->BulletDown1();
+    const float atTheLoss = bar();
+    ASSERT_LT(atTheLoss, 1.f);
+    seconds(12.f);
+    EXPECT_FLOAT_EQ(bar(), atTheLoss);
+    EXPECT_FALSE(health()->DieLock);
+    EXPECT_TRUE(player()->activeSelf());
+    ASSERT_TRUE(screens()->IsLevelFail);
+    int failures = 0;
+    for (const auto& e : world().system<eng::Analytics>()->events())
+        failures += e.kind == eng::AnalyticsEvent::Kind::Custom && e.name == "Episode0" && e.params.count("Failed");
+    EXPECT_EQ(failures, 1);
+
+    gm()->AddMoreBullets();
+    seconds(2.f);
+    EXPECT_LT(bar(), atTheLoss);  // still on the pool, in play again
 }
 
 }  // namespace
