@@ -1,6 +1,7 @@
 #include "game/menus/coins_fx.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/world.h"
@@ -104,7 +105,8 @@ void CoinsCollectFx::spawnSpins(int i) {
 }
 
 void CoinsCollectFx::addGems2() {
-    gemsNow += 1;
+    // The stored balance stops at the limit, and so does the counter that shows it.
+    if (gemsNow < std::numeric_limits<int>::max()) gemsNow += 1;
     showGems();
 }
 
@@ -133,8 +135,7 @@ eng::Routine CoinsCollectFx::SpawnCoins() {
             co_await eng::seconds(rate);
             playSound("moneybag");
         }
-        gemsNow += 1;
-        showGems();
+        addGems2();
         ++i;
     }
     --running_;

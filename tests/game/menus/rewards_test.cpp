@@ -1,5 +1,7 @@
 // Coin credits and their fly-in, the reward dialog's panels (the daily challenge introduction that
 // stops time, the cash video) and the coin shop's packs.
+#include <limits>
+
 #include "engine/input/touch_input.h"
 #include "engine/ui/rect_transform.h"
 #include "game/menus/coins_fx.h"
@@ -86,6 +88,24 @@ TEST_F(RewardsTest, OverlappingCreditsKeepTheBalanceExactAndTheCounterEndsOnIt) 
     }
     EXPECT_EQ(counter(), std::to_string(before + 332) + "$");
     EXPECT_EQ(fx().runningCredits(), 0);
+}
+
+TEST_F(RewardsTest, ACreditPastTheLimitCountsUpToTheSaturatedBalanceAndNeverWraps) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    bootToMenu();
+    store().setInt(keys::Credits, kMax - 3);
+    TopBarScript::Instance->UpdateCredits(credits());
+    fx().addmoregems(screen("MainMenu"), headCoins(), 10);
+    EXPECT_EQ(credits(), kMax);
+    long long last = kMax - 3;
+    for (int frame = 0; frame < 60 * 3; ++frame) {
+        step(1);
+        const long long now = std::stoll(counter());
+        EXPECT_GE(now, last) << "frame " << frame;
+        EXPECT_LE(now, kMax) << "frame " << frame;
+        last = now;
+    }
+    EXPECT_EQ(counter(), std::to_string(kMax) + "$");
 }
 
 TEST_F(RewardsTest, TheChallengePanelAnnouncesItsRewardAndStopsTimeUntilStarted) {
