@@ -156,16 +156,21 @@ struct Autoplay::State {
         return tapAt(w, eng::rectOf(object).center(), object);
     }
 
-    // Taps the screen point when a touch there reaches `target`; true when the tap was given.
-    bool tapAt(eng::World& w, vec2 point, const eng::GameObject& target) {
-        auto* input = w.system<eng::TouchInput>();
+    // Whether a touch on the screen point reaches `target` (nothing covers it there).
+    static bool reaches(eng::World& w, vec2 point, const eng::GameObject& target) {
         auto* events = w.system<eng::EventSystem>();
-        if (!input || !events) return false;
+        if (!events) return false;
         auto* screen = w.system<eng::Screen>();
         float width = screen ? static_cast<float>(screen->width) : 1280.f;
         float height = screen ? static_cast<float>(screen->height) : 720.f;
         if (point.x < 0.f || point.y < 0.f || point.x > width || point.y > height) return false;
-        if (pressTarget(events->hitTest(point)) != &target) return false;
+        return pressTarget(events->hitTest(point)) == &target;
+    }
+
+    // Taps the screen point when a touch there reaches `target`; true when the tap was given.
+    bool tapAt(eng::World& w, vec2 point, const eng::GameObject& target) {
+        auto* input = w.system<eng::TouchInput>();
+        if (!input || !reaches(w, point, target)) return false;
         input->touchDown(kUiTouch, point);
         input->touchUp(kUiTouch);
         return true;
@@ -188,8 +193,9 @@ struct Autoplay::State {
     }
 
     // Presses the shown, interactable button whose click calls `method` (with the largest int
-    // argument when several do, `argOut` receiving it). When no such button is on screen for a
-    // while, `fallback` stands in for it, as the handler the button would have called.
+    // argument when several do, `argOut` receiving it; of equals, one that a touch reaches). When no
+    // such button is on screen for a while, `fallback` stands in for it, as the handler the button
+    // would have called.
     bool press(eng::World& w, std::string_view method, const std::function<void()>& fallback = {},
                int* argOut = nullptr) {
         if (now < nextPressAt) return false;
@@ -200,14 +206,18 @@ struct Autoplay::State {
         }
         eng::Button* best = nullptr;
         int bestArg = std::numeric_limits<int>::min();
+        bool bestReached = false;
         for (eng::Button* b : w.findObjectsOfType<eng::Button>()) {
             if (!b->isInteractable()) continue;
             for (const eng::PersistentCall& c : b->onClick.calls) {
                 if (c.method != method) continue;
                 int arg = c.arg.kind == eng::CallArg::Kind::Int ? c.arg.i : 0;
-                if (!best || arg > bestArg) {
+                if (best && arg < bestArg) continue;
+                const bool reached = reaches(w, eng::rectOf(b->gameObject()).center(), b->gameObject());
+                if (!best || arg > bestArg || (reached && !bestReached)) {
                     best = b;
                     bestArg = arg;
+                    bestReached = reached;
                 }
             }
         }
@@ -400,6 +410,12 @@ struct Autoplay::State {
             wantDouble = unit() < 0.35;
         }
         eng::Ref<levelcompleteScript> handle(&screen);
+        if (!rewardChosen && screen.RewardSection && !live(screen.RewardSection.get())) {
+            // A challenge's screen pays at once and offers only the way on: nothing to choose.
+            rewardChosen = true;
+            rewardAt = now;
+            shopAfterWin = false;
+        }
         if (!rewardChosen) {
             if (now - screenSince < 1.0) return;
             bool twice = wantDouble;
@@ -459,10 +475,16 @@ struct Autoplay::State {
         }
         bool plainPanel = screen.FailPanel && live(screen.FailPanel.get());
         if (plainPanel || now - screenSince > 15.0) {
-            if (press(w, "Retry", [handle] {
-                    if (auto* s = handle.get()) s->Retry();
-                }))
-                ++tally.levelsLost;
+            // A lost challenge offers no retry, only the way back to the menu.
+            const bool retryOffered = !screen.RestartButton || live(screen.RestartButton.get());
+            const bool pressed = retryOffered ? press(w, "Retry",
+                                                      [handle] {
+                                                          if (auto* s = handle.get()) s->Retry();
+                                                      })
+                                              : press(w, "Menu", [handle] {
+                                                    if (auto* s = handle.get()) s->Menu();
+                                                });
+            if (pressed) ++tally.levelsLost;
         }
     }
 

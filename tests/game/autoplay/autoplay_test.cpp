@@ -1,5 +1,6 @@
 // The bot inside one process: it taps through the first level's control tutorial, wins levels in
-// both control modes through the input service, and keeps its tank out of lava on the way.
+// both control modes through the input service, keeps its tank out of lava on the way, and leaves
+// a daily challenge by the only way its result screens offer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 
 #include "app/autoplay.h"
 #include "engine/core/scene_manager.h"
+#include "engine/services/analytics.h"
+#include "game/arena/health.h"
 #include "engine/store/store.h"
 #include "game/arena/hazards.h"
 #include "game/core/keys.h"
@@ -109,3 +112,36 @@ TEST_P(LavaLevels, TheBotWinsWithoutEverStandingInLava) {
 INSTANTIATE_TEST_SUITE_P(Levels, LavaLevels, ::testing::Values(9, 15, 18));
 
 }  // namespace
+
+// A challenge's result screens hide the retry and the doubled reward: won or lost, the bot must go
+// back to the menu through the buttons shown, never by calling what the screen does not offer.
+struct ChallengeEnds : BotRun, ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChallengeEnds, TheBotLeavesAChallengeByTheWayItsScreenOffers) {
+    const bool win = GetParam();
+    bootLevel(0, "DailyBonus");
+    ASSERT_TRUE(playUntil(10.f, [&] { return world().time().timeScale() > 0.f; }));  // the dialog is gone
+    ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
+    ASSERT_NE(gm, nullptr);
+    if (win)
+        while (gm->levelStats()->Alive > 0) gm->levelStats()->EnemyDown1();
+    // A loss may be revived through a video: the tank dies again each time it is back.
+    auto lose = [&] {
+        if (win || scene() != "DailyBonus" || !ZuvTankGameManager::Instance) return;
+        if (eng::GameObject* tank = ZuvTankGameManager::Instance->Player.get(); tank && tank->activeSelf())
+            if (auto* health = tank->getComponent<PlayerHeathController>(); health && !health->DieLock)
+                health->DecreaseHealth(1.f);
+    };
+    ASSERT_TRUE(playUntil(60.f, [&] {
+        lose();
+        return scene() == "Menu";
+    })) << "stuck in " << scene();
+    EXPECT_EQ(bot.tally().directPresses, 0);
+    for (const auto& e : world().system<eng::Analytics>()->events()) {
+        EXPECT_EQ(e.text.find("Retry on Level"), std::string::npos) << e.text;
+        EXPECT_EQ(e.text.find("Double Reward Button"), std::string::npos) << e.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, ChallengeEnds, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& won) { return won.param ? "Won" : "Lost"; });
