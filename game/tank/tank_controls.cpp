@@ -108,8 +108,17 @@ void NewTankControls::Twist() {
         Turret->transform().setLocalEulerAngles({0.f, stickHeading(Th1, Tv1), 0.f});
 }
 
+void AutoRotateTowardsCursor::start() { restLocal_ = transform().localRotation(); }
+
 void AutoRotateTowardsCursor::update() {
-    if (!inLevelScene(world()) || joystickShootMode() || !Cursor) return;
+    if (!inLevelScene(world())) return;
+    if (joystickShootMode()) {
+        if (turned_) transform().setLocalRotation(restLocal_);
+        turned_ = false;
+        return;
+    }
+    if (!Cursor) return;
+    turned_ = true;
     eng::Transform& t = transform();
     vec3 d = Cursor->transform().position() - t.position();
     float heading = std::atan2(d.x, d.z) * 180.f / 3.1415927f;

@@ -60,7 +60,14 @@ public:
     void fields(V& v) {
         v("Cursor", Cursor);
     }
+    void start() override;
     void update() override;
+
+private:
+    // The turret's own pose on its mount, given back when joystick-shoot mode takes over mid-level:
+    // from then on the aim stick alone turns the turret, through the mount.
+    eng::quat restLocal_ = eng::kIdentity;
+    bool turned_ = false;
 };
 
 // A plain drive: faces the drive stick at once and moves 5 units per second whatever the deflection.

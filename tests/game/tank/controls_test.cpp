@@ -1,6 +1,6 @@
 // Driving and aiming in the real level: the hull turns before it moves, speed follows the stick's
 // deflection, the aim stick snaps the turret in joystick-shoot mode only, and letting go of the aim
-// stick fires once per hold.
+// stick fires once per hold; a switch of mode mid-level leaves the turret to the new control alone.
 #include <cmath>
 #include <memory>
 
@@ -90,6 +90,26 @@ TEST_F(TankLevel, TheAimStickTurnsTheTurretOnlyInJoystickShootModeAndTheCursorOn
         if (c.joystickMode) EXPECT_NEAR(after, before, 1e-3f);
         else EXPECT_LT(after, 0.5f);
     }
+}
+
+TEST_F(TankLevel, SwitchingToJoystickShootModeMidLevelLeavesTheAimToTheStickAlone) {
+    // The turret turned toward a touch on its own must not stay turned on top of the stick's heading.
+    startLevel({.controlType = 0});
+    eng::Transform& mount = controls()->Turret->transform();
+    eng::Transform& turret = weapon()->transform();
+    const eng::quat rest = turret.localRotation();
+    weapon()->cursor->transform().setPosition(turret.position() + vec3(10.f, 0.f, 0.f));
+    step(30);
+    ASSERT_GT(eng::angleBetween(turret.localRotation(), rest), 45.f);
+
+    store().setInt(keys::ControlType, 1);  // the pause menu's switch: stored and in force at once
+    screens()->ControlType = 1;
+    input().setStick(eng::TouchInput::kAimStick, {0.f, 1.f}, true);
+    step(1);
+    input().setStick(eng::TouchInput::kAimStick, {0.f, 0.f}, false);
+    step(1);
+    EXPECT_NEAR(mount.localEulerAngles().y, 0.f, 0.01f);
+    EXPECT_LT(eng::angleBetween(turret.localRotation(), rest), 0.01f);
 }
 
 TEST_F(TankLevel, LettingGoOfTheAimStickFiresOncePerHoldHoweverLongTheHold) {
