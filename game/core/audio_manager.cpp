@@ -65,8 +65,10 @@ void AudioManager::ONSound() {
         if (!s.BG && s.source) s.source->setVolume(s.volume);
 }
 
+// A switch is off whenever it is not 0, as the first frame and the settings screen read it: a
+// damaged save's 2 must not play sound under a switch shown as off.
 void AudioManager::OffSound() {
-    if (GameConstants::GetContant(keys::Sfx) != 1) return;
+    if (GameConstants::GetContant(keys::Sfx) == 0) return;
     for (Sound& s : sounds)
         if (!s.BG && s.source) s.source->setVolume(0.f);
 }
@@ -78,7 +80,7 @@ void AudioManager::ONBGSound() {
 }
 
 void AudioManager::OffBGSound() {
-    if (GameConstants::GetContant(keys::Bgs) != 1) return;
+    if (GameConstants::GetContant(keys::Bgs) == 0) return;
     for (Sound& s : sounds)
         if (s.BG && s.source) s.source->setVolume(0.f);
 }

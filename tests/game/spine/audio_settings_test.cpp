@@ -82,14 +82,25 @@ TEST_F(AudioSettings, EffectsOffSilencesTheClickAndOnSoundRespectsTheStoredSwitc
 }
 
 TEST_F(AudioSettings, StoredSwitchesApplyAtStartUpAndTheScreenShowsThem) {
-    boot();
-    store().setInt(keys::Sfx, 1);
-    ASSERT_TRUE(runUntilScene("Menu", 300));
-    step(1);
-    EXPECT_FLOAT_EQ(source("ButtonClick")->volume, 0.f);
-    SettingsScript* settings = openSettings();
-    EXPECT_EQ(settings->SFXImage->sprite.ptr, settings->OFFPIC.ptr);
-    EXPECT_EQ(settings->BGSImage->sprite.ptr, settings->ONMPIC.ptr);
+    // A switch is off when it is not 0, the 1 the game writes or anything a damaged save holds:
+    // what plays and what the screen shows must agree.
+    struct Case {
+        int sfx, bgs;
+    };
+    SettingsScript* settings = nullptr;
+    for (const Case c : {Case{1, 0}, Case{0, 1}, Case{2, -1}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "SFX " << c.sfx << " BGS " << c.bgs);
+        boot();
+        store().setInt(keys::Sfx, c.sfx);
+        store().setInt(keys::Bgs, c.bgs);
+        ASSERT_TRUE(runUntilScene("Menu", 300));
+        step(1);
+        EXPECT_EQ(source("ButtonClick")->volume == 0.f, c.sfx != 0);
+        EXPECT_EQ(source("MenuBG")->volume == 0.f, c.bgs != 0);
+        settings = openSettings();
+        EXPECT_EQ(settings->SFXImage->sprite.ptr, c.sfx != 0 ? settings->OFFPIC.ptr : settings->ONPIC.ptr);
+        EXPECT_EQ(settings->BGSImage->sprite.ptr, c.bgs != 0 ? settings->OFFMPIC.ptr : settings->ONMPIC.ptr);
+    }
     settings->Back();
     step(1);
     EXPECT_EQ(world().find("Settings(Clone)"), nullptr);
