@@ -91,14 +91,12 @@ bool touchesLava(const GameObject& tank) {
 }
 
 namespace {
-// Lava hurts only while the level is being played: not once it is won, and not once it is lost.
-// A level lost for want of shells leaves the tank standing where it was, the controls gone, and
-// the fail screen's offer of more shells brings it back as it was.
+// Like enemy shells, lava hurts only while the level is being played: not once it is won. Once it
+// is lost for want of shells, the tank's health takes no harm at all.
 bool levelInPlay() {
     const ZuvTankGameManager* m = ZuvTankGameManager::Instance.get();
     const ZuvScreensManager* sm = screens();
-    if (m && (m->gamestate != GameState::Playing || m->IsOutOfBullets)) return false;
-    return !(sm && (sm->IsLevelComplete || sm->IsLevelFail));
+    return (!m || m->gamestate == GameState::Playing) && !(sm && sm->IsLevelComplete);
 }
 }  // namespace
 

@@ -70,6 +70,10 @@ void PlayerHeathController::onTriggerEnter(GameObject& other) {
 
 void PlayerHeathController::DecreaseHealth(float a) {
     if (!image) return;
+    // A level lost for want of shells leaves the tank in the arena while the fail screen offers
+    // more shells; nothing may destroy it there (shells still in flight, a triple turret, its own
+    // last shell's blast, lava), or the shells would bring back a destroyed tank.
+    if (ZuvTankGameManager* m = gm(); m && m->IsOutOfBullets) return;
     image->setFillAmount(snapToEmpty(image->fillAmount() - a));
     currentHealth = image->fillAmount();
     if (image->fillAmount() == 0.f && !DieLock) {

@@ -165,6 +165,42 @@ TEST_F(Health, ThePlayerDiesOnTheTenthShellOrTheSecondBlast) {
     }
 }
 
+TEST_F(Health, OnceTheLevelIsLostForWantOfShellsTheTankTakesNoHarmUntilMoreShellsComeIn) {
+    // A tank out of shells still stands in the arena while the fail screen offers more: shells in
+    // flight, a triple turret or its own last shell's blast must not kill it there, or more shells
+    // would bring back a destroyed tank that could never die again.
+    struct Case {
+        std::string hit;
+        int enough;     // hits that would empty a full bar
+        float after;    // seconds from the last shell to the hits: in the wait, then behind the screen
+    };
+    for (const Case& c : {Case{"EnemyShell", 10, 0.5f}, Case{"BarrelBlast", 2, 0.5f}, Case{"EnemyShell", 10, 2.5f}}) {
+        SCOPED_TRACE(c.hit + " " + std::to_string(c.after));
+        startLevel();
+        quiet();
+        while (stats()->CurrentBullets > 0) stats()->BulletDown1();
+        seconds(c.after);
+        for (int i = 0; i < c.enough; ++i) {
+            spawn(c.hit, player()->transform().position());
+            step(2);
+            stepUntilGone(c.hit + "(Clone)", 90);
+        }
+        EXPECT_FLOAT_EQ(bar(), 1.f);
+        EXPECT_FALSE(health()->DieLock);
+        EXPECT_TRUE(player()->activeSelf());
+        seconds(2.5f);
+        ASSERT_TRUE(screens()->IsLevelFail);
+
+        gm()->AddMoreBullets();
+        seconds(3.f);
+        EXPECT_FALSE(screens()->IsLevelFail);
+        EXPECT_EQ(liveFailScreen(), nullptr);
+        spawn(c.hit, player()->transform().position());
+        step(2);
+        EXPECT_LT(bar(), 1.f);  // in play again, it is hurt as before
+    }
+}
+
 TEST_F(Health, TenthsOfTheBarRunOutOnTheCountedHitWhateverTheBarWasBefore) {
     struct Case {
         float from, heal;
