@@ -98,6 +98,25 @@ TEST_F(Weapon, TheFireKeyWaitsForTheWeaponButTheAimStickReleaseDoesNot) {
     EXPECT_EQ(bullets(), before - 2);
 }
 
+TEST_F(Weapon, TheFireKeyFiresNothingWhileTheHudIsAway) {
+    // The key stands for the HUD's FIRE button: in the win's wait and behind the complete screen
+    // there is no button, and a shot there would spend shells (the last one failing a won level).
+    startLevel({});
+    gm()->IsSpecialAttackAvailable = false;
+    const int before = bullets();
+    while (stats()->Alive > 0) stats()->EnemyDown1();
+    step(2);
+    ASSERT_FALSE(gm()->hUDClass->gameObject().activeSelf());
+    fireKey();
+    step(30);
+    EXPECT_EQ(bullets(), before);
+    seconds(2.5f);
+    ASSERT_TRUE(screens()->IsLevelComplete);
+    fireKey();
+    step(30);
+    EXPECT_EQ(bullets(), before);
+}
+
 TEST_F(Weapon, ATouchOnTheArenaPlacesTheCursorSpawnsTheClickEffectAndFires) {
     startLevel({.controlType = 0});
     gm()->IsSpecialAttackAvailable = false;
@@ -218,7 +237,8 @@ TEST_F(Weapon, AfterTheLastBulletTheNextRequestBlocksTheWeaponAndFiresNothing) {
     seconds(weapon()->ShootInterval + 0.1f);
     ASSERT_FALSE(weapon()->StopShoot);
     eng::log::Capture log;
-    fireKey();
+    // The HUD went with the last bullet: a request now comes from an aim stick let go as it hid.
+    weapon()->DoTheShoot();
     seconds(2.f);
     EXPECT_TRUE(weapon()->StopShoot);
     EXPECT_EQ(bullets(), 0);
