@@ -68,7 +68,7 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
     w.scenes().setBuildList(content_->buildList());
     w.scenes().setBuilder([this](eng::World& world, std::string_view name) { return content_->buildScene(world, name); });
     if (!settings.startScene.empty()) {
-        if (!game::prepareDirectStart(w, settings.startScene, settings.startLevel, error)) return false;
+        if (!game::prepareDirectStart(w, *content_, settings.startScene, settings.startLevel, error)) return false;
     } else {
         w.scenes().loadAsync(0);
     }

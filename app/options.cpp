@@ -1,17 +1,22 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace app {
 
 namespace {
 
+// A finite decimal number ("nan", "inf" and their kin are no lengths of time).
 bool parseNumber(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0';
+    return !s.empty() && end && *end == '\0' && std::isfinite(out);
 }
+
+// Longer runs than this are asked for by mistake; the frame count must fit in a long long.
+constexpr double kMaxSeconds = 1e9;
 
 template <class Int>
 bool parseInt(const std::string& s, Int& out) {
@@ -29,11 +34,11 @@ std::string usage() {
            "  --content DIR         content folder\n"
            "  --seconds S | --frames N   how long to run (headless; desktop screenshots use --frames)\n"
            "  --seed N              seed of every random draw\n"
-           "  --report FILE         write a JSON report at the end\n"
+           "  --report FILE         headless: write a JSON report at the end\n"
            "  --scene NAME --level N    start straight in a scene: RealGamePlay or DailyBonus (that level),\n"
            "                        TankSelection (the garage for that level) or Menu\n"
-           "  --input FILE          scripted input (headless)\n"
-           "  --progress            print a progress line while running headless\n"
+           "  --input FILE          scripted input\n"
+           "  --progress            headless: print a progress line while running\n"
            "  --verbose             show the game's diagnostic log lines (warnings and errors always show)\n"
            "  --screenshot FILE     desktop: render --frames frames and write a PNG\n"
            "  --fullscreen          desktop: start in full screen\n";
@@ -44,7 +49,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= args.size()) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = a + " needs a value";
                 return false;
             }
@@ -79,8 +84,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--seconds") {
             double s = 0;
             if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, s) || s < 0) {
-                error = "--seconds needs a number of seconds, got '" + v + "'";
+            if (!parseNumber(v, s) || s < 0 || s > kMaxSeconds) {
+                error = "--seconds needs a number of seconds (at most 1e9), got '" + v + "'";
                 return std::nullopt;
             }
             o.seconds = s;
@@ -117,8 +122,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--seconds and --frames cannot be used together";
         return std::nullopt;
     }
-    if (o.level && o.scene.empty()) {
+    if (o.level && (o.scene.empty() || o.scene == "Menu")) {
         error = "--level needs --scene (RealGamePlay, DailyBonus or TankSelection)";
+        return std::nullopt;
+    }
+    if (o.headless && (!o.screenshot.empty() || o.fullscreen)) {
+        error = std::string(o.fullscreen ? "--fullscreen" : "--screenshot") + " needs the desktop window, not --headless";
+        return std::nullopt;
+    }
+    if (!o.headless && (!o.report.empty() || o.progress)) {
+        error = std::string(o.progress ? "--progress" : "--report") + " is for --headless runs";
         return std::nullopt;
     }
     return o;

@@ -16,10 +16,12 @@ namespace game {
 void registerGameTypes();
 void installGameSystems(eng::World& world, const eng::ContentLibrary& content, const std::filesystem::path& saveDir,
                         bool headless);
-// Starts straight in a level scene ("RealGamePlay" or "DailyBonus") with the persistent objects the
-// game creates on its way there. False with a message for an unknown scene. A regular level after
-// the first counts the control tutorial as seen, as it is for a player who got there.
-bool prepareDirectStart(eng::World& world, const std::string& scene, int level, std::string& error);
+// Starts straight in a level scene ("RealGamePlay" or "DailyBonus"), the garage for a regular level
+// ("TankSelection") or the menu, with the persistent objects the game creates on its way there.
+// False with a message for an unknown scene or a level the scene has no record of. A regular level
+// after the first counts the control tutorial as seen, as it is for a player who got there.
+bool prepareDirectStart(eng::World& world, const eng::ContentLibrary& content, const std::string& scene, int level,
+                        std::string& error);
 void addToReport(eng::World& world, nlohmann::json& report);
 
 }  // namespace game

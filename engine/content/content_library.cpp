@@ -795,6 +795,12 @@ const GameObject* ContentLibrary::findTemplate(std::string_view name) const {
 
 bool ContentLibrary::hasScene(std::string_view name) const { return impl_->scenes.count(name) > 0; }
 
+std::vector<const GameObject*> ContentLibrary::sceneRoots(std::string_view name) const {
+    auto it = impl_->scenes.find(name);
+    if (it == impl_->scenes.end()) return {};
+    return {it->second.begin(), it->second.end()};
+}
+
 bool ContentLibrary::buildScene(World& world, std::string_view name) const {
     auto it = impl_->scenes.find(name);
     if (it == impl_->scenes.end()) {

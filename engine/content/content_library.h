@@ -43,6 +43,8 @@ public:
 
     const GameObject* findTemplate(std::string_view name) const;
     bool hasScene(std::string_view name) const;
+    // The objects buildScene copies into a world (none for an unknown scene), to be read, not used.
+    std::vector<const GameObject*> sceneRoots(std::string_view name) const;
     // Creates the scene's root objects in the world (awake and onEnable run as they appear).
     bool buildScene(World& world, std::string_view name) const;
 

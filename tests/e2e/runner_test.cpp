@@ -105,6 +105,14 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
         {"--headless --frames 1 --level 3", 64, "--level needs --scene"},
         {"--headless --frames 1 --scene Garage --level 0", 2, "--scene takes RealGamePlay, DailyBonus, TankSelection or Menu"},
         {"--headless --frames 1 --save-dir", 64, "--save-dir needs a value"},
+        {"--headless --frames 1 --report ''", 64, "--report needs a value"},
+        {"--headless --seconds nan", 64, "--seconds needs a number"},
+        {"--headless --seconds 1e300", 64, "--seconds needs a number"},
+        {"--headless --frames 1 --scene Menu --level 3", 64, "--level needs --scene"},
+        {"--headless --frames 1 --screenshot shot.png", 64, "--screenshot needs the desktop window"},
+        {"--headless --frames 1 --scene RealGamePlay --level 30", 2, "RealGamePlay has 30 levels (0 to 29), not 30"},
+        {"--headless --frames 1 --scene TankSelection --level 2147483647", 2, "RealGamePlay has 30 levels"},
+        {"--headless --frames 1 --scene DailyBonus --level 2", 2, "DailyBonus has 2 levels (0 to 1), not 2"},
     };
     for (const Case& c : cases) {
         Outcome r = run(c.args);
