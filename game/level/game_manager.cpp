@@ -100,7 +100,12 @@ void ZuvTankGameManager::start() {
             a->ShowAdmobBanner("top");
         }
         if (hUDClass && hUDClass->Leveltxt) hUDClass->Leveltxt->setText("Challenge Level");
-        if (sm) ZuvScreensManager::create(sm->DialogScreen);
+        if (sm) {
+            // The dialog picks its extra panel by the pending reward kind: one left from the last
+            // level (a doubled reward, a video not earned) is not this dialog's.
+            sm->adReward = AdRewardType::None;
+            ZuvScreensManager::create(sm->DialogScreen);
+        }
         CurrentLevel = sm ? sm->BonusLevelTeller : 0;
     }
     GameStart();

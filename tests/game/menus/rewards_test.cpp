@@ -112,10 +112,17 @@ TEST_F(RewardsTest, TheChallengePanelAnnouncesItsRewardAndStopsTimeUntilStarted)
     struct Case {
         int bonusLevels;
         const char* shows;
+        AdRewardType left;  // a reward kind still pending from the level before
     };
-    for (const Case c : {Case{0, "1000"}, Case{1, "1500"}}) {
-        bootIntoLevel(c.bonusLevels, "DailyBonus", [&] { store().setInt(keys::BonusLevels, c.bonusLevels); });
+    for (const Case c : {Case{0, "1000", AdRewardType::None}, Case{1, "1500", AdRewardType::None},
+                         Case{0, "1000", AdRewardType::DoubleReward}}) {
+        bootIntoLevel(c.bonusLevels, "DailyBonus", [&] {
+            store().setInt(keys::BonusLevels, c.bonusLevels);
+            sm().adReward = c.left;
+        });
         EXPECT_TRUE(shown("DialogScreen", "Challenge"));
+        EXPECT_FALSE(shown("DialogScreen", "DoubleReward"));
+        EXPECT_EQ(progressions("Double Reward Panel Open"), 0);
         EXPECT_EQ(part("DialogScreen", "Challenge/Reward/Amount")->getComponent<eng::Text>()->text, c.shows);
         EXPECT_FLOAT_EQ(world().time().timeScale(), 0.f);
         EXPECT_EQ(progressions("Daily Challenge Panel Open"), 1);
