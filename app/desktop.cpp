@@ -172,7 +172,7 @@ int runDesktop(const Options& options) {
         std::fprintf(stderr, "tankgame: the renderer does not work on %s: %s\n", d.window->glVersion().c_str(), error.c_str());
         return 2;
     }
-    if (!d.host.init(settings, error)) {
+    if (!d.host.init(settings, error) || !startLevelExists(d.host, settings, error)) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }

@@ -68,11 +68,22 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
     w.scenes().setBuildList(content_->buildList());
     w.scenes().setBuilder([this](eng::World& world, std::string_view name) { return content_->buildScene(world, name); });
     if (!settings.startScene.empty()) {
-        if (!game::prepareDirectStart(w, *content_, settings.startScene, settings.startLevel, error)) return false;
+        if (!game::prepareDirectStart(w, settings.startScene, settings.startLevel, error)) return false;
     } else {
         w.scenes().loadAsync(0);
     }
     return true;
+}
+
+bool startLevelExists(const GameHost& host, const HostSettings& settings, std::string& error) {
+    const std::string& scene = settings.startScene;
+    if (scene != "RealGamePlay" && scene != "DailyBonus" && scene != "TankSelection") return true;
+    const std::string played = scene == "TankSelection" ? "RealGamePlay" : scene;
+    const int levels = game::levelCount(host.content(), played);
+    if (settings.startLevel >= 0 && settings.startLevel < levels) return true;
+    error = played + " has " + std::to_string(levels) + " levels (0 to " + std::to_string(levels - 1) + "), not " +
+            std::to_string(settings.startLevel);
+    return false;
 }
 
 std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds) const {

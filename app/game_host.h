@@ -22,6 +22,12 @@ struct HostSettings {
     int startLevel = -1;     // with startScene: the level to play
 };
 
+class GameHost;
+
+// A level asked for on the command line must be one its scene has records for (the garage's level
+// is a regular one); inside the game, the level manager plays the last record for any other index.
+bool startLevelExists(const GameHost& host, const HostSettings& settings, std::string& error);
+
 class GameHost {
 public:
     GameHost();

@@ -32,7 +32,7 @@ int runHeadless(const Options& options) {
     auto wallStart = std::chrono::steady_clock::now();
     GameHost host;
     std::string error;
-    if (!host.init(settings, error)) {
+    if (!host.init(settings, error) || !startLevelExists(host, settings, error)) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }

@@ -32,18 +32,6 @@
 
 namespace game {
 
-namespace {
-
-// How many level records the level manager of a level scene holds (0 when it has none).
-int levelRecords(const eng::ContentLibrary& content, const std::string& scene) {
-    for (const eng::GameObject* root : content.sceneRoots(scene))
-        if (const auto* gm = root->getComponentInChildren<ZuvTankGameManager>(true))
-            return static_cast<int>(gm->levelDatas.size());
-    return 0;
-}
-
-}  // namespace
-
 void registerGameTypes() {
     eng::registerGraphicsTypes();
     eng::registerInputTypes();
@@ -78,8 +66,14 @@ void installGameSystems(eng::World& world, const eng::ContentLibrary& content, c
                                                                   : eng::audio::AudioSystem::openDevice()));
 }
 
-bool prepareDirectStart(eng::World& world, const eng::ContentLibrary& content, const std::string& scene, int level,
-                        std::string& error) {
+int levelCount(const eng::ContentLibrary& content, const std::string& scene) {
+    for (const eng::GameObject* root : content.sceneRoots(scene))
+        if (const auto* gm = root->getComponentInChildren<ZuvTankGameManager>(true))
+            return static_cast<int>(gm->levelDatas.size());
+    return 0;
+}
+
+bool prepareDirectStart(eng::World& world, const std::string& scene, int level, std::string& error) {
     const bool levelScene = scene == "RealGamePlay" || scene == "DailyBonus";
     if (!levelScene && scene != "Menu" && scene != "TankSelection") {
         error = "--scene takes RealGamePlay, DailyBonus, TankSelection or Menu, not '" + scene + "'";
@@ -88,16 +82,6 @@ bool prepareDirectStart(eng::World& world, const eng::ContentLibrary& content, c
     if (world.scenes().buildIndex(scene) < 0) {
         error = "the build list has no scene '" + scene + "'";
         return false;
-    }
-    if (scene != "Menu") {
-        // The garage leads to a regular level: its records are the regular level scene's.
-        const std::string played = scene == "TankSelection" ? "RealGamePlay" : scene;
-        const int records = levelRecords(content, played);
-        if (level < 0 || level >= records) {
-            error = played + " has " + std::to_string(records) + " levels (0 to " + std::to_string(records - 1) +
-                    "), not " + std::to_string(level);
-            return false;
-        }
     }
     // The objects the game keeps across loads are made on the way: the ad scene, then the menu
     // scene. Build them, choose the level as level selection (or the daily task button and the

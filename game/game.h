@@ -16,12 +16,14 @@ namespace game {
 void registerGameTypes();
 void installGameSystems(eng::World& world, const eng::ContentLibrary& content, const std::filesystem::path& saveDir,
                         bool headless);
+// How many levels a level scene ("RealGamePlay", "DailyBonus") has records for; 0 for another scene.
+int levelCount(const eng::ContentLibrary& content, const std::string& scene);
 // Starts straight in a level scene ("RealGamePlay" or "DailyBonus"), the garage for a regular level
 // ("TankSelection") or the menu, with the persistent objects the game creates on its way there.
-// False with a message for an unknown scene or a level the scene has no record of. A regular level
-// after the first counts the control tutorial as seen, as it is for a player who got there.
-bool prepareDirectStart(eng::World& world, const eng::ContentLibrary& content, const std::string& scene, int level,
-                        std::string& error);
+// False with a message for an unknown scene. A level past the scene's records plays its last one, as
+// the level manager does with any index it has no record of. A regular level after the first counts
+// the control tutorial as seen, as it is for a player who got there.
+bool prepareDirectStart(eng::World& world, const std::string& scene, int level, std::string& error);
 void addToReport(eng::World& world, nlohmann::json& report);
 
 }  // namespace game

@@ -272,7 +272,7 @@ void BM_LevelLoad(benchmark::State& state) {
         if (!host) return state.SkipWithError("the game did not boot");
         std::string error;
         state.ResumeTiming();
-        game::prepareDirectStart(host->world(), host->content(), "RealGamePlay", kBusiestLevel, error);
+        game::prepareDirectStart(host->world(), "RealGamePlay", kBusiestLevel, error);
         bool ready = false;
         for (int f = 0; f < 600 && !ready; ++f) {
             host->frame(kFrame);
