@@ -101,7 +101,8 @@ std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds) co
         }
     r["store"] = store;
     game::addToReport(*world_, r);
-    return r.dump(2);
+    // A damaged save may hold bytes that are no UTF-8 text: they show as U+FFFD.
+    return r.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace app

@@ -78,7 +78,7 @@ int runHeadless(const Options& options) {
         if (bot) {
             nlohmann::json report = nlohmann::json::parse(host.reportJson(simulated, wall));
             bot->addToReport(report);
-            out << report.dump(2) << "\n";
+            out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         } else {
             out << host.reportJson(simulated, wall) << "\n";
         }

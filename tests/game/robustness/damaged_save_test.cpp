@@ -2,6 +2,8 @@
 // cannot read aside (never overwriting it), reaches its menu and plays a level.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 #include <climits>
 #include <filesystem>
@@ -102,6 +104,8 @@ const SaveCase kCases[] = {
      false},
     {"TimerAsNumber",
      [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::Timer, -1); }); }, false},
+    {"NotText",  // bytes that are no UTF-8 text, in a key and in a value
+     [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setString("Note\xfe", "\xff\x41\xfe"); }); }, false},
 };
 
 struct DamagedSave : testing_support::GameFixture, ::testing::WithParamInterface<SaveCase> {
@@ -160,6 +164,9 @@ TEST_P(DamagedSave, TheGameStartsReachesItsMenuAndPlaysALevel) {
     if (c.unreadable) {
         EXPECT_TRUE(movedAside()) << "the damaged file is kept, not overwritten";
     }
+    // The runner's report holds whatever the store holds.
+    const nlohmann::json report = nlohmann::json::parse(host_->reportJson(0.0, 0.0));
+    EXPECT_TRUE(report["store"].contains("Credits"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, DamagedSave, ::testing::ValuesIn(kCases),
