@@ -1,8 +1,11 @@
 #include "engine/input/input_script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -27,11 +30,16 @@ float progress(const ScriptAction& a, double now, std::uint64_t frame) {
     return static_cast<float>(std::clamp((at - a.begin.value) / span, 0.0, 1.0));
 }
 
+// A finite decimal number: "nan" and "inf" are no moments, points or ids.
 bool parseNumber(const std::string& token, double& out) {
     if (token.empty()) return false;
     char* end = nullptr;
     out = std::strtod(token.c_str(), &end);
-    return end == token.c_str() + token.size();
+    return end == token.c_str() + token.size() && std::isfinite(out);
+}
+
+bool wholeNumberUpTo(double v, double most) {
+    return v >= 0 && v <= most && v == std::floor(v);
 }
 
 // The text form: words separated by spaces; brackets and commas are allowed around numbers.
@@ -75,7 +83,7 @@ class LineReader {
         if (isFrame) ++next_;
         double v = 0;
         if (!number(v)) return false;
-        if (v < 0 || (isFrame && v != static_cast<double>(static_cast<std::uint64_t>(v))))
+        if (v < 0 || (isFrame && !wholeNumberUpTo(v, 1e15)))
             return fail("a moment is seconds or a frame number, not negative");
         out = isFrame ? ScriptMoment::frame(static_cast<std::uint64_t>(v)) : ScriptMoment(v);
         return true;
@@ -148,6 +156,7 @@ bool parseLine(LineReader& r, int index, ScriptAction& a) {
         double v = 0;
         r.expect("id");
         if (!r.number(v)) return false;
+        if (!wholeNumberUpTo(v, std::numeric_limits<int>::max())) return r.fail("a touch id is a whole number, 0 or more");
         id = static_cast<int>(v);
     }
     if (!r.done()) {
@@ -322,6 +331,8 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return fail(error, "input script: " + path + " is not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(error, "input script: cannot read " + path);
     std::stringstream buffer;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -63,11 +64,25 @@ TEST(InputScriptParse, MistakesAreReportedWithTheirPlace) {
         {R"([{"drag":[[0,0],[1,1]],"from":1}])", "a drag needs 'from' and 'to'"},
         {R"([{"stick":"move","value":[1],"from":0}])", "needs a name and a 'value'"},
         {R"([{"key":"Space","at":1)", "not valid JSON"},
+        {"tap 1 2 at nan", "'nan' is not a number"},
+        {"hold aim inf 0 from 1 to 2", "'inf' is not a number"},
+        {"tap 1 2 at frame 1e30", "a moment is seconds or a frame number"},
+        {"tap 1 2 at 1 id 1e20", "a touch id is a whole number"},
+        {"tap 1 2 at 1 id 2.5", "a touch id is a whole number"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(InputScript::parse(c.text, &error)) << c.text;
         EXPECT_NE(error.find(c.where), std::string::npos) << c.text << " gave: " << error;
+    }
+}
+
+TEST(InputScriptLoad, AFolderOrAMissingFileIsNoScript) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    for (const std::filesystem::path& p : {folder, folder / "no-such-input-script.txt"}) {
+        std::string error;
+        EXPECT_FALSE(InputScript::load(p.string(), &error)) << p;
+        EXPECT_NE(error.find(p.string()), std::string::npos) << error;
     }
 }
 
