@@ -82,6 +82,12 @@ bool Analytics::openFile(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    // Only a plain file: opening a pipe left there would wait for a reader that never comes.
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        log::error("analytics: " + path + " is not a regular file");
+        return false;
+    }
     file_ = std::fopen(path.c_str(), "ab");
     if (!file_) {
         log::error("analytics: cannot open " + path + " for appending");

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -94,10 +96,22 @@ TEST_F(AnalyticsTest, TextThatIsNotUtf8IsReplacedNotFatal) {
 }
 
 TEST_F(AnalyticsTest, AFileThatCannotOpenIsLoggedAndEventsStayInMemory) {
-    eng::log::Capture capture;
-    EXPECT_FALSE(analytics.openFile("/proc/tank-no-such-dir/analytics.jsonl"));
-    EXPECT_FALSE(analytics.fileOpen());
-    EXPECT_EQ(capture.lines().size(), 1u);
+    // A path that cannot be made, a folder, and a pipe (held open for reading here, so that a
+    // wrong open fails the test instead of waiting for ever).
+    const fs::path folder = dir / "a-folder";
+    const fs::path pipe = dir / "a-pipe";
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string paths[] = {"/proc/tank-no-such-dir/analytics.jsonl", folder.string(), pipe.string()};
+    for (const std::string& path : paths) {
+        eng::log::Capture capture;
+        EXPECT_FALSE(analytics.openFile(path)) << path;
+        EXPECT_FALSE(analytics.fileOpen()) << path;
+        EXPECT_EQ(capture.lines().size(), 1u) << path;
+    }
+    ::close(reader);
     analytics.addDesignEvent("kept");
     EXPECT_EQ(analytics.events().size(), 1u);
 }
