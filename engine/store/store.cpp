@@ -140,11 +140,16 @@ void Store::Impl::attach(const fs::path& file) {
                 return;
             }
             closeDb(false);
+            // Read but not writable (a read-only folder, a blocked log file): play on with what it
+            // holds rather than as a first start over it. The file itself is left as it is.
+            if (v == Verdict::Failed) values = std::move(loaded);
             if (v == Verdict::Failed || !moveAside(file, reason)) why = reason;
         }
         if (why.empty()) why = "it stays unreadable even when started fresh";
     }
-    log::error("store: " + file.string() + " cannot be used (" + why + "); values are kept in memory only");
+    log::error("store: " + file.string() + " cannot be used (" + why + "); " +
+               (values.empty() ? "values are kept in memory only"
+                               : "what it holds is kept in memory, and nothing is saved to it"));
 }
 
 // Creates a missing file with mode 0600 ourselves (SQLite would use 0644 less the umask), and

@@ -406,5 +406,34 @@ TEST(Store, APathThatCannotHoldAFileKeepsValuesInMemory) {
     EXPECT_EQ(readBytes(dir.path() / "blocker"), "not a folder");
 }
 
+TEST(Store, AFileReadButNotWritableLendsItsValuesToAStoreInMemory) {
+    // Our store's marks and values, but a table that takes no upsert: it reads, and cannot be written.
+    TempDir dir;
+    const auto file = dir.path() / "progress.db";
+    sqlite3* db = rawOpen(file);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA application_id=1414417235; PRAGMA user_version=1; CREATE TABLE kv(k TEXT, v);"
+                           "INSERT INTO kv VALUES('Credits', 777), ('name', 'kept');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    eng::log::Capture capture;
+    auto s = Store::open(file);
+    EXPECT_TRUE(s->path().empty());
+    EXPECT_TRUE(capture.contains("nothing is saved")) << capture.lines().size();
+    EXPECT_EQ(s->getInt("Credits"), 777);
+    EXPECT_EQ(s->getString("name"), "kept");
+    s->setInt("Credits", 5);
+    EXPECT_EQ(s->getInt("Credits"), 5);
+    s.reset();
+    db = rawOpen(file);  // the file still holds what it held
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT v FROM kv WHERE k = 'Credits'", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 777);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
 }  // namespace
 }  // namespace store_test
