@@ -406,6 +406,18 @@ TEST(Store, APathThatCannotHoldAFileKeepsValuesInMemory) {
     EXPECT_EQ(readBytes(dir.path() / "blocker"), "not a folder");
 }
 
+TEST(Store, APathTooLongForSqliteIsNamedAsSuchAndValuesStayInMemory) {
+    TempDir dir;
+    fs::path folder = dir.path();
+    for (int i = 0; i < 6; ++i) folder /= std::string(100, 'p');
+    eng::log::Capture capture;
+    auto s = Store::open(folder / "progress.db");
+    EXPECT_TRUE(s->path().empty());
+    EXPECT_TRUE(capture.contains("SQLite takes at most 511"));
+    s->setInt("k", 5);
+    EXPECT_EQ(s->getInt("k"), 5);
+}
+
 TEST(Store, AFileReadButNotWritableLendsItsValuesToAStoreInMemory) {
     // Our store's marks and values, but a table that takes no upsert: it reads, and cannot be written.
     TempDir dir;
