@@ -62,6 +62,8 @@ constexpr double kMissingWait = 4.0;  // a screen with no button for its step th
 constexpr float kEngageRange = 22.f;
 constexpr float kPickupDetour = 9.f;
 constexpr float kBackOffRange = 8.f;
+// How far round a point the mesh is looked for: the boss's armour and a tank's radius are cut out.
+constexpr vec3 kAroundAGun{6.f, 4.f, 6.f};
 constexpr float kTankMargin = 1.8f;  // half the tank's length and a little: its body must stay off
 
 bool live(const eng::GameObject* o) {
@@ -130,6 +132,9 @@ struct Autoplay::State {
     eng::Ref<eng::GameObject> pathTarget;
     int aimFrames = 0;  // frames the aim stick has been held
     double nextShotAt = 0.0;
+    // In touch-shoot mode an enemy in sight may still lie off the screen or under the HUD, where no
+    // tap reaches it: then the bot closes in instead of waiting for a shot it cannot take.
+    bool shotOutOfReach = false;
     vec3 stuckAnchor{0.f};
     float unstickSide = 1.f;
     double stuckSince = 0.0;
@@ -499,6 +504,7 @@ struct Autoplay::State {
         pathTarget.reset();
         stuckSince = now;
         nextShotAt = now + 0.5;
+        shotOutOfReach = false;
     }
 
     void note(bool won) {
@@ -632,7 +638,10 @@ struct Autoplay::State {
         float lavaCost = mesh->areaCost(game::kLavaArea);
         mesh->setAreaCost(game::kLavaArea, 1000.f);
         std::vector<vec3> corners;
-        if (mesh->findPath(from, target.position, corners)) path = std::move(corners);
+        // A static gun is cut out of the mesh: make for the nearest point of the mesh round it.
+        vec3 goal = target.position;
+        if (auto near = mesh->nearestPoint(goal, kAroundAGun)) goal = *near;
+        if (mesh->findPath(from, goal, corners)) path = std::move(corners);
         mesh->setAreaCost(game::kLavaArea, lavaCost);
     }
 
@@ -696,7 +705,7 @@ struct Autoplay::State {
         float detour = health < 0.45f ? kPickupDetour * 1.8f : kPickupDetour;
         if (pickup.object && pickup.distance < detour)
             goal = pickup;
-        else if (enemy.object && !(seen && enemy.distance < kEngageRange * 0.6f))
+        else if (enemy.object && !(seen && enemy.distance < kEngageRange * 0.6f && !shotOutOfReach))
             goal = enemy;
         vec2 drive(0.f);
         if (goal.object) {
@@ -768,12 +777,14 @@ struct Autoplay::State {
             }
             return;
         }
+        if (!seen) shotOutOfReach = false;
         if (!seen || now < nextShotAt) return;
         eng::Camera* cam = eng::Camera::main(w);
         auto* events = w.system<eng::EventSystem>();
         if (!cam || !events) return;
         vec3 p = cam->worldToScreenPoint(enemy.position);
         vec2 screen = eng::Camera::screenSize(w);
+        shotOutOfReach = true;
         if (p.z <= 0.f || p.x < 0.f || p.y < 0.f || p.x > screen.x || p.y > screen.y) return;
         // Only where the arena takes the touch: never a HUD button or the drive stick.
         const eng::GameObject* target = pressTarget(events->hitTest(vec2(p.x, p.y)));
@@ -782,6 +793,7 @@ struct Autoplay::State {
             nextShotAt = now + 0.2;
             return;
         }
+        shotOutOfReach = false;
         input.touchDown(kArenaTouch, vec2(p.x, p.y));
         input.touchUp(kArenaTouch);
         ++tally.shots;

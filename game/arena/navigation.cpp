@@ -7,7 +7,9 @@ namespace game {
 eng::NavigationSettings arenaNavigationSettings() {
     eng::NavigationSettings s;
     s.walkable = eng::Layers::mask({"Ground"});
-    s.obstacles = eng::Layers::mask({"Obstacle"});
+    // Static boxes only: enemy tanks, which move, are kinematic bodies and no part of the mesh; the
+    // static guns (triple shooters, mortars, the boss) are cut out like walls.
+    s.obstacles = eng::Layers::mask({"Obstacle", "Enemy"});
     s.areas.push_back({"Lava", kLavaArea, kLavaCost});
     s.build.agentRadius = kTankRadius;
     s.build.agentHeight = 2.f;

@@ -1,6 +1,7 @@
 // The arena's navigation: floors are the static boxes on the "Ground" layer, walls, crates, barrels
-// and breakable walls (static boxes on "Obstacle") are cut out, and lava ("Lava") costs enemies
-// eight times its length, so they cross it only where going round is much longer.
+// and breakable walls (static boxes on "Obstacle") and the static guns (on "Enemy") are cut out, and
+// lava ("Lava") costs enemies eight times its length, so they cross it only where going round is
+// much longer.
 #pragma once
 
 #include <memory>

@@ -39,10 +39,17 @@ struct Levels : ArenaFixture {
             const eng::vec3 at = e->transform().position();
             if (auto* agent = e->getComponent<eng::NavMeshAgent>()) {
                 EXPECT_TRUE(agent->onMesh()) << where;
+            } else if (auto near = mesh->nearestPoint(at)) {
+                // Tanks must drive round a static gun, not through it.
+                EXPECT_GT(std::hypot(near->x - at.x, near->z - at.z), 1.f)
+                    << where << ": the mesh runs through " << e->gameObject().name();
             }
             std::vector<eng::vec3> corners;
             bool partial = false;
-            ASSERT_TRUE(mesh->findPath(start, at, corners, &partial)) << where << " " << e->gameObject().name();
+            // A static gun is cut out: the way leads to the mesh round it.
+            const auto goal = mesh->nearestPoint(at, {6.f, 4.f, 6.f});
+            ASSERT_TRUE(goal) << where << ": no mesh near " << e->gameObject().name();
+            ASSERT_TRUE(mesh->findPath(start, *goal, corners, &partial)) << where << " " << e->gameObject().name();
             // Static guns are cut out of the mesh: getting close enough to shoot is what counts.
             const float reach = e->getComponent<eng::NavMeshAgent>() ? 1.5f : 6.f;
             EXPECT_LT(std::hypot(corners.back().x - at.x, corners.back().z - at.z), reach)
