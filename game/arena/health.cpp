@@ -146,7 +146,7 @@ void DecreaseHealth::Die() {
 
 void DecreaseHealth::SpawnPowerup() {
     if (!powerUp) return;
-    GameObject* drop = world().instantiate(*powerUp, transform().position(), eng::kIdentity);
+    GameObject* drop = world().instantiate(*powerUp, transform().position() + dropOffset, eng::kIdentity);
     if (auto* p = drop->getComponent<PowerUp>()) p->callRan();
     if (auto* body = drop->getComponent<eng::Rigidbody>()) body->addForce({0.f, upwardsForce, 0.f});
 }

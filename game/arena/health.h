@@ -61,6 +61,9 @@ public:
     bool dielock = false;
     eng::Ref<eng::GameObject> powerUp;
     float upwardsForce = 0.f;
+    // Where the drop appears, from the enemy's position: a static gun stands on the floor, where a
+    // pick-up centred on its position would sink half into it.
+    eng::vec3 dropOffset{0.f};
     eng::Ref<LevelStats> lvlstats;
     float currentHealth = 1.f;
     eng::Ref<eng::Image> image;
@@ -73,6 +76,7 @@ public:
         v("dielock", dielock);
         v("powerUp", powerUp);
         v("upwardsForce", upwardsForce);
+        v("dropOffset", dropOffset);
         v("lvlstats", lvlstats);
         v("currentHealth", currentHealth);
         v("image", image);

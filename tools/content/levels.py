@@ -162,6 +162,10 @@ def enemy_tank(kind):
     ], "children": children}
 
 
+# A static gun stands on the floor: its drop appears at the height of a tank's middle, as a tank's does.
+GUN_DROP = [0, 0.85, 0]
+
+
 def triple_turret():
     nozzles = {"Nozzle": (-0.6, 2.0, -14), "Nozzle2": (0.0, 2.1, 0), "Nozzle3": (0.6, 2.0, 14)}
     gun_children = [{"name": n, "position": [x, 0, z], "rotation": [0, a, 0]} for n, (x, z, a) in nozzles.items()]
@@ -170,7 +174,8 @@ def triple_turret():
     return {"tag": "Enemy", "layer": "Enemy", "components": [
         renderer("Cylinder", [2.2, 1.5, 2.2], "TurretBase", center=[0, 0.75, 0]),
         {"type": "BoxCollider", "fields": {"size": [2.2, 2.4, 2.2], "center": [0, 1.2, 0]}},
-        {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom", "image": "HealthBar/Fill"}},
+        {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom", "dropOffset": GUN_DROP,
+                                              "image": "HealthBar/Fill"}},
     ], "children": [aura(1.0, 1.5), health_bar(3.0), {"name": "Gun", "position": [0, 1.75, 0], "components": [
         renderer("Box", [1.1, 0.6, 1.1], "EnemyTurret"),
         {"type": "TripleShooter", "fields": {"ProjectilePrefab": "@EnemyShellShort", "StartShooting": True,
@@ -182,7 +187,8 @@ def mortar():
     return {"tag": "Enemy", "layer": "Enemy", "components": [
         renderer("Cylinder", [2.2, 1.6, 2.2], "TurretBase", center=[0, 0.8, 0]),
         {"type": "BoxCollider", "fields": {"size": [2.2, 1.6, 2.2], "center": [0, 0.8, 0]}},
-        {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom", "image": "HealthBar/Fill"}},
+        {"type": "DecreaseHealth", "fields": {"enemy": ".", "powerUp": "@PowerUpRandom", "dropOffset": GUN_DROP,
+                                              "image": "HealthBar/Fill"}},
     ], "children": [aura(0.8, 1.5), health_bar(3.4), {"name": "Launcher", "position": [0, 2.0, 0], "components": [
         renderer("Cylinder", [0.7, 0.9, 0.7], "EnemyTurret"),
         {"type": "lol123", "fields": {"shootPoint": "Launcher/Muzzle", "projectile": "@EnemyLobShell",
@@ -213,7 +219,8 @@ def boss_turret(health):
         renderer("Box", [4.0, 3.0, 4.0], "BossArmour", center=[0, 1.5, 0]),
         {"type": "BoxCollider", "fields": {"size": [4.0, 3.0, 4.0], "center": [0, 1.5, 0]}},
         {"type": "DecreaseHealth", "fields": {"enemy": ".", "bosslevel": 1, "MaxHealth": health,
-                                              "powerUp": "@PowerUpRandom", "image": "HealthBar/Fill"}},
+                                              "powerUp": "@PowerUpRandom", "dropOffset": GUN_DROP,
+                                              "image": "HealthBar/Fill"}},
     ], "children": [aura(1.5, 2.6), health_bar(6.0, 3.6), gun, {"name": "Launcher", "position": [0, 4.3, 0], "components": [
         renderer("Cylinder", [1.4, 1.0, 1.4], "EnemyTurret"),
         {"type": "lol123", "fields": {"shootPoint": "Launcher/Muzzle", "projectile": "@EnemyLobShell",

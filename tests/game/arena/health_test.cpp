@@ -1,8 +1,10 @@
 // Health and damage on both sides: enemy bars and deaths, the player's bar against enemy shells and
 // barrel blasts, shields and the end of the level.
 #include "engine/audio/audio_source.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/services/device.h"
 #include "engine/ui/canvas.h"
+#include "game/arena/power_up.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_constants.h"
 #include "game/menus/level_fail.h"
@@ -85,6 +87,26 @@ TEST_F(Health, ABarrelBlastTakesHalfOffEveryKindOfEnemyMovingOrNot) {
         spawn("BarrelBlast", h->transform().position() + eng::vec3(2.f, 0.f, 0.f));
         step(3);
         EXPECT_NEAR(h->currentHealth, full - 0.5f, 1e-5f) << kind;
+    }
+}
+
+TEST_F(Health, EveryKindOfEnemyDropsItsPickUpClearOfTheFloor) {
+    // The static guns stand on the floor; the tanks' middles are 0.85 above it. A pick-up is a cube
+    // of 0.9 centred on where it is dropped.
+    for (const char* kind : kEnemyKinds) {
+        startLevel();
+        quiet();
+        const bool tank = prototype(kind).getComponent<eng::NavMeshAgent>() != nullptr;
+        const eng::vec3 at = field();
+        eng::GameObject* e = spawn(kind, tank ? at : eng::vec3(at.x, 0.f, at.z));  // as the levels place them
+        step(1);
+        auto* h = e->getComponent<DecreaseHealth>();
+        h->CurrentDamage = 100.f;
+        h->DecreaseEnemyHealth();
+        step(2);
+        const std::vector<PowerUp*> drops = world().findObjectsOfType<PowerUp>();
+        ASSERT_EQ(drops.size(), 1u) << kind;
+        EXPECT_GE(drops[0]->transform().position().y - 0.45f, 0.f) << kind;
     }
 }
 
