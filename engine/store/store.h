@@ -17,8 +17,8 @@ public:
     // Opens or creates the store file (parent folders created, mode 0600). A file that cannot be
     // read as a store (with its -wal/-shm) is renamed to "<name>.unreadable-<UTC time>[-n]" next to
     // it, one warning names both paths, and a fresh store starts in its place. When not even a fresh
-    // file can be used, the store logs an error and keeps its values in memory only; a file that
-    // could be read but not written to lends them what it holds.
+    // file can be used, the store logs an error and keeps its values in memory only, starting from
+    // what the file held when it could be read but not written to.
     static std::unique_ptr<Store> open(const std::filesystem::path& file);
     static std::unique_ptr<Store> memory();  // never touches a file
 
