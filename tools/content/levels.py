@@ -444,7 +444,11 @@ def draw_map(spec, seed):
                 if grid[rr][cc] != "B":
                     grid[rr][cc] = "."
     place("3", spec.get("3", 0), (1, n // 2), 1, 10)
-    place("m", spec.get("m", 0), (1, n // 3), 1, 10)
+    # Mortars belong to the far third; where walls and guns left it no room, the far half takes them.
+    mortars = spec.get("m", 0)
+    mortars -= place("m", mortars, (1, n // 3), 1, 10)
+    if mortars:
+        place("m", mortars, (1, n // 2), 1, 10)
     for ch in "gtr":
         place(ch, spec.get(ch, 0), (1, n - 6), 1, 8)
     place("X", spec.get("X", 0), (1, n - 3), 1, 4)
