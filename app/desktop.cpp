@@ -155,6 +155,7 @@ int runDesktop(const Options& options) {
     settings.headless = false;
     settings.startScene = options.scene;
     settings.startLevel = options.level.value_or(0);
+    settings.onlyRecordedLevels = true;
 
     eng::render::WindowSettings ws;
     ws.hidden = screenshot;
@@ -172,7 +173,7 @@ int runDesktop(const Options& options) {
         std::fprintf(stderr, "tankgame: the renderer does not work on %s: %s\n", d.window->glVersion().c_str(), error.c_str());
         return 2;
     }
-    if (!d.host.init(settings, error) || !startLevelExists(d.host, settings, error)) {
+    if (!d.host.init(settings, error)) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }

@@ -29,6 +29,22 @@ GameHost::~GameHost() {
     content_.reset();
 }
 
+namespace {
+
+// Before anything touches the save folder: a refused start leaves no trace.
+bool startLevelExists(const eng::ContentLibrary& content, const HostSettings& settings, std::string& error) {
+    const std::string& scene = settings.startScene;
+    if (scene != "RealGamePlay" && scene != "DailyBonus" && scene != "TankSelection") return true;
+    const std::string played = scene == "TankSelection" ? "RealGamePlay" : scene;
+    const int levels = game::levelCount(content, played);
+    if (settings.startLevel >= 0 && settings.startLevel < levels) return true;
+    error = played + " has " + std::to_string(levels) + " levels (0 to " + std::to_string(levels - 1) + "), not " +
+            std::to_string(settings.startLevel);
+    return false;
+}
+
+}  // namespace
+
 bool GameHost::init(const HostSettings& settings, std::string& error) {
     settings_ = settings;
     registerAllTypes();
@@ -44,6 +60,7 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
         error = settings.contentDir.string() + "/build.json lists no scenes";
         return false;
     }
+    if (settings.onlyRecordedLevels && !startLevelExists(*content_, settings, error)) return false;
 
     world_ = std::make_unique<eng::World>();
     eng::World& w = *world_;
@@ -73,17 +90,6 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
         w.scenes().loadAsync(0);
     }
     return true;
-}
-
-bool startLevelExists(const GameHost& host, const HostSettings& settings, std::string& error) {
-    const std::string& scene = settings.startScene;
-    if (scene != "RealGamePlay" && scene != "DailyBonus" && scene != "TankSelection") return true;
-    const std::string played = scene == "TankSelection" ? "RealGamePlay" : scene;
-    const int levels = game::levelCount(host.content(), played);
-    if (settings.startLevel >= 0 && settings.startLevel < levels) return true;
-    error = played + " has " + std::to_string(levels) + " levels (0 to " + std::to_string(levels - 1) + "), not " +
-            std::to_string(settings.startLevel);
-    return false;
 }
 
 std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds) const {

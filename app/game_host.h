@@ -20,13 +20,11 @@ struct HostSettings {
     bool headless = true;
     std::string startScene;  // empty: the build list's first scene
     int startLevel = -1;     // with startScene: the level to play
+    // A level asked for on the command line must be one its scene has records for (the garage's
+    // level is a regular one); inside the game, the level manager plays the last record for any
+    // other index, and tests start there on purpose.
+    bool onlyRecordedLevels = false;
 };
-
-class GameHost;
-
-// A level asked for on the command line must be one its scene has records for (the garage's level
-// is a regular one); inside the game, the level manager plays the last record for any other index.
-bool startLevelExists(const GameHost& host, const HostSettings& settings, std::string& error);
 
 class GameHost {
 public:

@@ -26,13 +26,14 @@ int runHeadless(const Options& options) {
     settings.headless = true;
     settings.startScene = options.scene;
     settings.startLevel = options.level.value_or(0);
+    settings.onlyRecordedLevels = true;
 
     // Diagnostic lines are for developers: shown only when asked for.
     if (!options.verbose) eng::log::setConsoleLevel(eng::log::Level::Warning);
     auto wallStart = std::chrono::steady_clock::now();
     GameHost host;
     std::string error;
-    if (!host.init(settings, error) || !startLevelExists(host, settings, error)) {
+    if (!host.init(settings, error)) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }

@@ -119,6 +119,12 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
         EXPECT_EQ(r.exitCode, c.code) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
     }
+    // A refused start leaves nothing behind in the save folder (a straight start in a later level
+    // would otherwise mark the control tutorial seen).
+    Outcome refused =
+        run("--headless --frames 1 --scene RealGamePlay --level 30 --save-dir " + (dir / "refused").string());
+    EXPECT_EQ(refused.exitCode, 2) << refused.output;
+    EXPECT_FALSE(fs::exists(dir / "refused")) << refused.output;
     // Content with a broken template: the message names the file and the JSON path.
     fs::path content = dir / "content";
     fs::create_directories(content / "scenes");
