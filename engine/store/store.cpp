@@ -33,7 +33,9 @@ constexpr const char* kCreateSchema =
     "CREATE TABLE kv(k TEXT PRIMARY KEY NOT NULL, v ANY NOT NULL) STRICT, WITHOUT ROWID";
 constexpr const char* kUpsert = "INSERT INTO kv(k, v) VALUES(?1, ?2) ON CONFLICT(k) DO UPDATE SET v = excluded.v";
 constexpr const char* kClear = "DELETE FROM kv";
-constexpr std::size_t kMaxSqlitePath = 512;  // the unix file layer's limit, with the terminating NUL
+// The longest path SQLite's unix file layer opens: 512 bytes with the terminating NUL, less room for
+// the "-journal" it may add to the name.
+constexpr std::size_t kMaxSqlitePath = 504;
 constexpr const char* kSqliteMagic = "SQLite format 3";  // with its terminating NUL: 16 bytes
 
 struct StringHash {
@@ -225,10 +227,10 @@ Verdict Store::Impl::connect(const fs::path& file, Map& loaded, std::string& why
     std::error_code ec;
     fs::path absolute = fs::absolute(file, ec);
     if (ec) absolute = file;
-    // SQLite's file layer takes paths of up to 512 bytes and says only that it cannot open a longer one.
-    if (absolute.native().size() >= kMaxSqlitePath) {
+    // SQLite says only that it cannot open a longer path.
+    if (absolute.native().size() > kMaxSqlitePath) {
         why = "its path is " + std::to_string(absolute.native().size()) + " bytes long; SQLite takes at most " +
-              std::to_string(kMaxSqlitePath - 1);
+              std::to_string(kMaxSqlitePath);
         return Verdict::Failed;
     }
     int rc = sqlite3_open_v2(absolute.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,

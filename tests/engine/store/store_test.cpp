@@ -407,15 +407,29 @@ TEST(Store, APathThatCannotHoldAFileKeepsValuesInMemory) {
 }
 
 TEST(Store, APathTooLongForSqliteIsNamedAsSuchAndValuesStayInMemory) {
-    TempDir dir;
-    fs::path folder = dir.path();
-    for (int i = 0; i < 6; ++i) folder /= std::string(100, 'p');
-    eng::log::Capture capture;
-    auto s = Store::open(folder / "progress.db");
-    EXPECT_TRUE(s->path().empty());
-    EXPECT_TRUE(capture.contains("SQLite takes at most 511"));
-    s->setInt("k", 5);
-    EXPECT_EQ(s->getInt("k"), 5);
+    // The longest path that opens, and one byte more.
+    for (std::size_t length : {std::size_t{504}, std::size_t{505}}) {
+        TempDir dir;
+        fs::path folder = dir.path();
+        const std::size_t file = std::string("/progress.db").size();
+        while (folder.native().size() + file < length) {
+            const std::size_t left = length - file - folder.native().size() - 1;  // less the '/'
+            folder /= std::string(std::min<std::size_t>(left, 100), 'p');
+        }
+        const fs::path path = folder / "progress.db";
+        ASSERT_EQ(path.native().size(), length);
+        eng::log::Capture capture;
+        {
+            auto s = Store::open(path);
+            s->setInt("k", 5);
+            EXPECT_EQ(s->getInt("k"), 5);
+            EXPECT_EQ(s->path().empty(), length > 504) << length;
+            EXPECT_EQ(capture.contains("SQLite takes at most 504"), length > 504) << length;
+        }
+        if (length <= 504) {
+            EXPECT_EQ(Store::open(path)->getInt("k"), 5);
+        }
+    }
 }
 
 TEST(Store, AFileReadButNotWritableLendsItsValuesToAStoreInMemory) {
