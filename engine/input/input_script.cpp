@@ -332,7 +332,7 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string* error) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return fail(error, "input script: " + path + " is not a file");
+    if (std::filesystem::is_directory(path, ec)) return fail(error, "input script: " + path + " is a folder");
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(error, "input script: cannot read " + path);
     std::stringstream buffer;
