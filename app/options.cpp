@@ -126,8 +126,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--level needs --scene (RealGamePlay, DailyBonus or TankSelection)";
         return std::nullopt;
     }
-    if (o.headless && (!o.screenshot.empty() || o.fullscreen)) {
-        error = std::string(o.fullscreen ? "--fullscreen" : "--screenshot") + " needs the desktop window, not --headless";
+    if (o.headless && !o.screenshot.empty()) {
+        error = "--screenshot needs the desktop window, not --headless";
         return std::nullopt;
     }
     if (!o.headless && (!o.report.empty() || o.progress)) {
