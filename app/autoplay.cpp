@@ -480,8 +480,10 @@ struct Autoplay::State {
         }
         bool plainPanel = screen.FailPanel && live(screen.FailPanel.get());
         if (plainPanel || now - screenSince > 15.0) {
-            // A lost challenge offers no retry, only the way back to the menu.
-            const bool retryOffered = !screen.RestartButton || live(screen.RestartButton.get());
+            // A lost challenge offers no retry, only the way back to the menu (the screen's own rule:
+            // its retry button may still be hidden under an offer when the wait runs out).
+            const ZuvScreensManager* sm = screens();
+            const bool retryOffered = !sm || sm->LevelToLoad == "RealGamePlay";
             const bool pressed = retryOffered ? press(w, "Retry",
                                                       [handle] {
                                                           if (auto* s = handle.get()) s->Retry();
