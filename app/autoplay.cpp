@@ -482,8 +482,7 @@ struct Autoplay::State {
         if (plainPanel || now - screenSince > 15.0) {
             // A lost challenge offers no retry, only the way back to the menu (the screen's own rule:
             // its retry button may still be hidden under an offer when the wait runs out).
-            const ZuvScreensManager* sm = screens();
-            const bool retryOffered = !sm || sm->LevelToLoad == "RealGamePlay";
+            const bool retryOffered = regularLevel();
             const bool pressed = retryOffered ? press(w, "Retry",
                                                       [handle] {
                                                           if (auto* s = handle.get()) s->Retry();

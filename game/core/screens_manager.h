@@ -92,3 +92,8 @@ public:
 
 // The live manager, or null (tests and tools may run without one).
 inline ZuvScreensManager* screens() { return ZuvScreensManager::Instance.get(); }
+// The level being played, or last asked for, is a regular one rather than a daily challenge.
+inline bool regularLevel() {
+    const ZuvScreensManager* sm = screens();
+    return !sm || sm->LevelToLoad == "RealGamePlay";
+}

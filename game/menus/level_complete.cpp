@@ -32,11 +32,6 @@ int levelTeller() {
     return sm ? sm->LevelTeller : 0;
 }
 
-bool regularLevel() {
-    ZuvScreensManager* sm = screens();
-    return !sm || sm->LevelToLoad == "RealGamePlay";
-}
-
 }  // namespace
 
 void levelcompleteScript::awake() {

@@ -49,7 +49,7 @@ void LevelFailScript::start() {
     else show(RevivePanel, true);
     playSound("levelfail");
     if (!RestartButton) return;
-    const bool regular = !sm || sm->LevelToLoad == "RealGamePlay";
+    const bool regular = regularLevel();
     show(RestartButton, regular);
     show(Tanks, regular);
     if (!regular) show(ChallangeFailText, true);
