@@ -154,7 +154,13 @@ bool AudioSystem::isPlaying(ChannelId channel) const {
 
 bool AudioSystem::exists(ChannelId channel) const { return channels_.count(channel) != 0; }
 
+void AudioSystem::setPaused(bool paused) {
+    paused_ = paused;
+    backend_->setPaused(paused);
+}
+
 void AudioSystem::update(float realDt) {
+    if (paused_) return;
     for (auto& [id, c] : channels_)
         if (c.clip) c.clock.advance(realDt, c.clip->length(), c.pitch, c.looping);
     backend_->update(realDt);

@@ -44,6 +44,10 @@ public:
     bool exists(ChannelId channel) const;
 
     void update(float realDt);
+    // While paused (an app put away: its window minimised or hidden) nothing is heard and no
+    // channel's clock advances, whatever update() is given; resuming plays on where each stood.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
 
     // Every play, and every stop that cut a playing sound (stop, setClip, destroyChannel), with
     // the clip's name and the channel's volume at that moment. Keeps the latest few thousand.
@@ -77,6 +81,7 @@ private:
     ChannelId next_ = 1;
     mutable bool warnedUnknown_ = false;
     bool warnedBackendFull_ = false;
+    bool paused_ = false;
 };
 
 }  // namespace eng::audio

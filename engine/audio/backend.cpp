@@ -59,6 +59,7 @@ bool LogicalBackend::isPlaying(ChannelId channel) const {
 }
 
 void LogicalBackend::update(float realDt) {
+    if (paused_) return;
     for (auto& [id, c] : channels_)
         if (c.clip) c.clock.advance(realDt, c.clip->length(), c.pitch, c.looping);
 }

@@ -27,6 +27,9 @@ public:
     virtual void setLooping(ChannelId channel, bool looping) = 0;
     virtual bool isPlaying(ChannelId channel) const = 0;
     virtual void update(float realDt) = 0;
+    // Holds every sound where it is until resumed: nothing is heard, no sound advances, and a sound
+    // started meanwhile waits for the resume too.
+    virtual void setPaused(bool paused) = 0;
 };
 
 // Position in a clip that advances with the time given to it: what "playing" means without a
@@ -54,6 +57,7 @@ public:
     void setLooping(ChannelId channel, bool looping) override;
     bool isPlaying(ChannelId channel) const override;
     void update(float realDt) override;
+    void setPaused(bool paused) override { paused_ = paused; }
 
 private:
     struct Channel {
@@ -65,6 +69,7 @@ private:
     };
     std::unordered_map<ChannelId, Channel> channels_;
     ChannelId next_ = 1;
+    bool paused_ = false;
 };
 
 }  // namespace eng::audio

@@ -26,6 +26,8 @@ struct OpenAlBackend::Impl {
     };
     std::unordered_map<ChannelId, Source> sources;
     ChannelId next = 1;
+    bool paused = false;
+    std::vector<ALuint> held;  // sources paused by setPaused, to play on when it lifts
 
     // A buffer remembers what it was made from, so a different clip at a reused address is noticed.
     struct Buffer {
@@ -209,6 +211,7 @@ void OpenAlBackend::destroyChannel(ChannelId channel) {
     impl_->makeCurrent();
     alSourceStop(it->second.id);
     alSourcei(it->second.id, AL_BUFFER, 0);
+    std::erase(impl_->held, it->second.id);
     alDeleteSources(1, &it->second.id);
     impl_->sources.erase(it);
 }
@@ -224,7 +227,14 @@ void OpenAlBackend::setClip(ChannelId channel, const Clip* clip) {
 }
 
 void OpenAlBackend::play(ChannelId channel) {
-    if (const auto* s = impl_->source(channel)) alSourcePlay(s->id);  // restarts a playing source
+    const auto* s = impl_->source(channel);
+    if (!s) return;
+    alSourcePlay(s->id);  // restarts a playing source
+    if (impl_->paused) {
+        alSourcePause(s->id);
+        if (std::find(impl_->held.begin(), impl_->held.end(), s->id) == impl_->held.end())
+            impl_->held.push_back(s->id);
+    }
 }
 
 void OpenAlBackend::stop(ChannelId channel) {
@@ -262,6 +272,30 @@ void OpenAlBackend::update(float realDt) {
         impl_->reportedDisconnect = true;
         log::warn("audio: the sound device was disconnected; sounds are silent from now on");
     }
+}
+
+void OpenAlBackend::setPaused(bool paused) {
+    Impl& w = *impl_;
+    if (paused == w.paused) return;
+    w.paused = paused;
+    w.makeCurrent();
+    if (paused) {
+        for (const auto& [channel, source] : w.sources) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(source.id, AL_SOURCE_STATE, &state);
+            if (state == AL_PLAYING) w.held.push_back(source.id);
+        }
+        if (!w.held.empty()) alSourcePausev(static_cast<ALsizei>(w.held.size()), w.held.data());
+        return;
+    }
+    // Sources stopped or given another clip while paused stay as they are.
+    std::erase_if(w.held, [](ALuint id) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(id, AL_SOURCE_STATE, &state);
+        return state != AL_PAUSED;
+    });
+    if (!w.held.empty()) alSourcePlayv(static_cast<ALsizei>(w.held.size()), w.held.data());
+    w.held.clear();
 }
 
 }  // namespace eng::audio

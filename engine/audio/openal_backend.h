@@ -34,6 +34,7 @@ public:
     void setLooping(ChannelId channel, bool looping) override;
     bool isPlaying(ChannelId channel) const override;  // the source's own state
     void update(float realDt) override;
+    void setPaused(bool paused) override;
 
     // Loopback only: mixes the next `frames` mono frames into out (replacing its contents).
     // False on a device that is not a loopback device.

@@ -35,6 +35,7 @@ public:
     void setLooping(ChannelId c, bool l) override { sys_.setLooping(c, l); }
     bool isPlaying(ChannelId c) const override { return sys_.isPlaying(c); }
     void update(float dt) override { sys_.update(dt); }
+    void setPaused(bool paused) override { sys_.setPaused(paused); }
 
 private:
     AudioSystem sys_{std::make_unique<LogicalBackend>()};
@@ -87,6 +88,30 @@ TEST(Playback, LoopingAndMutedChannelsKeepPlaying) {
         EXPECT_FALSE(b->isPlaying(looping)) << p.what;
         b->stop(muted);
         EXPECT_FALSE(b->isPlaying(muted)) << p.what;
+    }
+}
+
+TEST(Playback, PauseHoldsEverySoundWhereItIs) {
+    const Clip clip = silentClip("c", 1.0f);
+    for (const Player& p : kPlayers) {
+        auto b = p.make();
+        const ChannelId early = b->createChannel();
+        const ChannelId late = b->createChannel();
+        for (ChannelId ch : {early, late}) b->setClip(ch, &clip);
+        b->play(early);
+        advance(*b, 0.5f);
+        b->setPaused(true);
+        advance(*b, 5.0f);
+        b->play(late);  // started while paused: it waits too
+        advance(*b, 5.0f);
+        EXPECT_TRUE(b->isPlaying(early)) << p.what;
+        EXPECT_TRUE(b->isPlaying(late)) << p.what;
+        b->setPaused(false);
+        advance(*b, 0.6f);
+        EXPECT_FALSE(b->isPlaying(early)) << p.what << ": half a second was left";
+        EXPECT_TRUE(b->isPlaying(late)) << p.what;
+        advance(*b, 0.5f);
+        EXPECT_FALSE(b->isPlaying(late)) << p.what;
     }
 }
 
@@ -202,6 +227,7 @@ public:
     void setLooping(ChannelId c, bool l) override { channels.at(c).looping = l; }
     bool isPlaying(ChannelId c) const override { return channels.at(c).playing; }
     void update(float) override {}
+    void setPaused(bool) override {}
 };
 
 TEST(AudioSystem, ForwardsToItsBackendAndCarriesOnWhenItIsFull) {
