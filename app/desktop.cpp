@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/game_host.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/frame_pacer.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/input/touch_input.h"
@@ -26,10 +28,8 @@ namespace {
 
 // The game always advances in the headless runner's 1/60 s frames, so that a level plays the same
 // in the window as in tests and soak runs (physics, routines and timers see identical steps); the
-// window draws once per display refresh and runs as many game frames as real time owes, at most
-// kMaxFramesPerDraw, dropping the rest after a stall rather than racing to catch up.
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kMaxFramesPerDraw = 4;
+// window draws once per display refresh and runs the game frames that real time owes (FramePacer).
+constexpr double kFrame = eng::FramePacer::kFrame;
 
 struct Desktop {
     GameHost host;
@@ -40,6 +40,7 @@ struct Desktop {
     SDL_GameController* pad = nullptr;
     bool showFps = false;
     bool quit = false;
+    bool away = false;  // the window is minimised or hidden
 
     eng::vec2 pixelSize() const {
         return {static_cast<float>(window->pixelWidth()), static_cast<float>(window->pixelHeight())};
@@ -60,6 +61,19 @@ struct Desktop {
             s->height = std::max(1, window->pixelHeight());
         }
     }
+    // A minimised or hidden window puts the game away, as a phone does an app in the background:
+    // the game stands still, its sound pauses and what was held is let go, until the window is back.
+    void watchPutAway() {
+        const Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(window->sdlWindow()));
+        const bool now = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+        if (now == away) return;
+        away = now;
+        if (auto* audio = eng::AudioService::of(host.world())) audio->system().setPaused(away);
+        if (away) controls->releaseAll();
+        eng::log::info(away ? "desktop: the window is put away; the game waits"
+                            : "desktop: the window is back; the game goes on");
+    }
+
     // A press on the test-ad overlay goes to the overlay, not the game.
     bool overlayTakes(eng::vec2 p) { return eng::render::Renderer::adOverlayClick(host.world(), p, pixelSize()); }
 
@@ -226,19 +240,20 @@ int runDesktop(const Options& options) {
     auto fpsStart = last;
     int fpsFrames = 0;
     std::string fpsText = "-- fps";
-    double owed = 0.0;
+    eng::FramePacer pacer;
     while (!d.quit && (limit < 0 || static_cast<long long>(d.host.frames()) < limit)) {
         d.pollEvents();
+        d.watchPutAway();
         auto now = Clock::now();
-        owed += std::chrono::duration<double>(now - last).count();
+        const int due = pacer.framesDue(std::chrono::duration<double>(now - last).count(), d.away);
         last = now;
-        int ran = 0;
-        while (owed >= kFrame && ran < kMaxFramesPerDraw) {
-            d.step();
-            owed -= kFrame;
-            ++ran;
+        if (d.away) {
+            SDL_WaitEventTimeout(nullptr, 100);  // nothing to draw: sleep on the event queue
+            last = fpsStart = Clock::now();
+            fpsFrames = 0;
+            continue;
         }
-        if (ran == kMaxFramesPerDraw) owed = std::min(owed, kFrame);
+        for (int i = 0; i < due; ++i) d.step();
         ++fpsFrames;
         double span = std::chrono::duration<double>(now - fpsStart).count();
         if (span >= 0.5) {
