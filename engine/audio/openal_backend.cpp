@@ -27,7 +27,9 @@ struct OpenAlBackend::Impl {
     std::unordered_map<ChannelId, Source> sources;
     ChannelId next = 1;
     bool paused = false;
-    std::vector<ALuint> held;  // sources paused by setPaused, to play on when it lifts
+    std::vector<ALuint> held;  // while paused: the sources to play on (or start) when it lifts
+
+    void release(ALuint id) { std::erase(held, id); }
 
     // A buffer remembers what it was made from, so a different clip at a reused address is noticed.
     struct Buffer {
@@ -211,7 +213,7 @@ void OpenAlBackend::destroyChannel(ChannelId channel) {
     impl_->makeCurrent();
     alSourceStop(it->second.id);
     alSourcei(it->second.id, AL_BUFFER, 0);
-    std::erase(impl_->held, it->second.id);
+    impl_->release(it->second.id);  // a deleted id would fail the whole resume
     alDeleteSources(1, &it->second.id);
     impl_->sources.erase(it);
 }
@@ -221,6 +223,7 @@ void OpenAlBackend::setClip(ChannelId channel, const Clip* clip) {
     if (it == impl_->sources.end()) return;
     impl_->makeCurrent();
     alSourceStop(it->second.id);
+    impl_->release(it->second.id);
     const ALuint buffer = clip ? impl_->bufferFor(*clip) : 0;
     alSourcei(it->second.id, AL_BUFFER, static_cast<ALint>(buffer));
     it->second.clip = clip;
@@ -229,16 +232,21 @@ void OpenAlBackend::setClip(ChannelId channel, const Clip* clip) {
 void OpenAlBackend::play(ChannelId channel) {
     const auto* s = impl_->source(channel);
     if (!s) return;
-    alSourcePlay(s->id);  // restarts a playing source
-    if (impl_->paused) {
-        alSourcePause(s->id);
-        if (std::find(impl_->held.begin(), impl_->held.end(), s->id) == impl_->held.end())
-            impl_->held.push_back(s->id);
+    if (!impl_->paused) {
+        alSourcePlay(s->id);  // restarts a playing source
+        return;
     }
+    // From the start when the pause lifts.
+    alSourceRewind(s->id);
+    impl_->release(s->id);
+    impl_->held.push_back(s->id);
 }
 
 void OpenAlBackend::stop(ChannelId channel) {
-    if (const auto* s = impl_->source(channel)) alSourceStop(s->id);
+    if (const auto* s = impl_->source(channel)) {
+        alSourceStop(s->id);
+        impl_->release(s->id);
+    }
 }
 
 void OpenAlBackend::setVolume(ChannelId channel, float volume) {
@@ -256,6 +264,7 @@ void OpenAlBackend::setLooping(ChannelId channel, bool looping) {
 bool OpenAlBackend::isPlaying(ChannelId channel) const {
     const auto* s = impl_->source(channel);
     if (!s) return false;
+    if (impl_->paused) return std::find(impl_->held.begin(), impl_->held.end(), s->id) != impl_->held.end();
     ALint state = AL_STOPPED;
     alGetSourcei(s->id, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
@@ -288,12 +297,7 @@ void OpenAlBackend::setPaused(bool paused) {
         if (!w.held.empty()) alSourcePausev(static_cast<ALsizei>(w.held.size()), w.held.data());
         return;
     }
-    // Sources stopped or given another clip while paused stay as they are.
-    std::erase_if(w.held, [](ALuint id) {
-        ALint state = AL_STOPPED;
-        alGetSourcei(id, AL_SOURCE_STATE, &state);
-        return state != AL_PAUSED;
-    });
+    // Paused ones play on, rewound ones start; those stopped meanwhile left the list.
     if (!w.held.empty()) alSourcePlayv(static_cast<ALsizei>(w.held.size()), w.held.data());
     w.held.clear();
 }

@@ -32,7 +32,7 @@ public:
     void setVolume(ChannelId channel, float volume) override;
     void setPitch(ChannelId channel, float pitch) override;
     void setLooping(ChannelId channel, bool looping) override;
-    bool isPlaying(ChannelId channel) const override;  // the source's own state
+    bool isPlaying(ChannelId channel) const override;  // the source's own state, or waiting out a pause
     void update(float realDt) override;
     void setPaused(bool paused) override;
 

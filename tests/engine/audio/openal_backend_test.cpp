@@ -114,25 +114,28 @@ TEST_F(Loopback, LoopingSourceKeepsSoundingAndClipsCanBeSwapped) {
 TEST_F(Loopback, PausedDeviceIsSilentAndPlaysOnWhereItStood) {
     const Clip longer = beep(0.3f);
     const ChannelId held = audio->createChannel();
+    const ChannelId replayed = audio->createChannel();
     const ChannelId stopped = audio->createChannel();
     const ChannelId late = audio->createChannel();
-    for (ChannelId ch : {held, stopped, late}) audio->setClip(ch, &longer);
-    audio->play(held);
-    audio->play(stopped);
+    for (ChannelId ch : {held, replayed, stopped, late}) audio->setClip(ch, &longer);
+    for (ChannelId ch : {held, replayed, stopped}) audio->play(ch);
     EXPECT_GT(renderPeak(0.1f), 3000);
     audio->setPaused(true);
-    audio->play(late);  // waits for the resume
+    audio->play(late);      // waits for the resume
+    audio->play(replayed);  // from the start, once the pause lifts
+    for (ChannelId ch : {held, replayed, stopped, late}) EXPECT_TRUE(device->isPlaying(ch)) << "waiting " << ch;
     renderPeak(0.01f);  // the mixer fades out what it was playing
     EXPECT_LE(renderPeak(0.5f), kSilence) << "paused";
     audio->stop(stopped);
+    EXPECT_FALSE(device->isPlaying(stopped));
     audio->setPaused(false);
-    EXPECT_TRUE(device->isPlaying(held));
-    EXPECT_TRUE(device->isPlaying(late));
+    for (ChannelId ch : {held, replayed, late}) EXPECT_TRUE(device->isPlaying(ch)) << "resumed " << ch;
     EXPECT_FALSE(device->isPlaying(stopped)) << "a sound stopped while paused stays stopped";
     EXPECT_GT(renderPeak(0.15f), 3000) << "plays on after the pause";
     renderPeak(0.1f);
     EXPECT_FALSE(device->isPlaying(held)) << "0.2 s were left of it, not the whole clip";
     EXPECT_TRUE(device->isPlaying(late)) << "it waited: all of its 0.3 s are still to come";
+    EXPECT_TRUE(device->isPlaying(replayed)) << "started again, not played on";
     // A channel that goes while paused keeps no other sound from playing on.
     audio->play(held);
     audio->setPaused(true);
