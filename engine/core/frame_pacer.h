@@ -9,7 +9,7 @@
 namespace eng {
 
 class FramePacer {
-  public:
+public:
     static constexpr double kFrame = 1.0 / 60.0;
     static constexpr int kMaxFramesPerDraw = 4;
 
@@ -29,7 +29,7 @@ class FramePacer {
         return frames;
     }
 
-  private:
+private:
     double owed_ = 0.0;
 };
 
