@@ -349,8 +349,7 @@ struct Autoplay::State {
             // Too dear: back to the hull the bot came from, which it owns.
             if (hull && browsed > 0 && pressObject(w, hull->previousOptionButton.get(), "previous hull"))
                 --browsed;
-            else if (!hull || browsed <= 0)
-                startLevel(w, shop);
+            else if (!hull || browsed <= 0) startLevel(w, shop);
             return;
         }
         // An owned part on show: now and then look at the next hull, if the balance might cover one.
@@ -388,12 +387,9 @@ struct Autoplay::State {
             takeCash = unit() < 0.6;
         }
         if (now - dialogSince < 0.8) return true;
-        if (challenge)
-            press(w, "StartChallangeLevel");
-        else if (cashOffer && takeCash)
-            press(w, "OnGetCashButtonClick");
-        else
-            press(w, "BackFromDialog");
+        if (challenge) press(w, "StartChallangeLevel");
+        else if (cashOffer && takeCash) press(w, "OnGetCashButtonClick");
+        else press(w, "BackFromDialog");
         if (now - dialogSince > 8.0) takeCash = false;  // the video never came: close it
         return true;
     }
@@ -704,8 +700,7 @@ struct Autoplay::State {
         float health =
             gm.hUDClass && gm.hUDClass->PlayerHealth ? gm.hUDClass->PlayerHealth->fillAmount() : 1.f;
         float detour = health < 0.45f ? kPickupDetour * 1.8f : kPickupDetour;
-        if (pickup.object && pickup.distance < detour)
-            goal = pickup;
+        if (pickup.object && pickup.distance < detour) goal = pickup;
         else if (enemy.object && !(seen && enemy.distance < kEngageRange * 0.6f && !shotOutOfReach))
             goal = enemy;
         vec2 drive(0.f);
@@ -748,10 +743,8 @@ struct Autoplay::State {
         }
         if (glm::length(drive) > 0.f || inLava(lava, flat(at), kTankMargin - 0.4f))
             drive = steerClear(lava, flat(at), drive);
-        if (glm::length(drive) > 0.f)
-            input->setStick(eng::TouchInput::kMoveStick, drive, true);
-        else
-            input->setStick(eng::TouchInput::kMoveStick, vec2(0.f), false);
+        if (glm::length(drive) > 0.f) input->setStick(eng::TouchInput::kMoveStick, drive, true);
+        else input->setStick(eng::TouchInput::kMoveStick, vec2(0.f), false);
 
         aim(w, *input, at, enemy, seen);
     }

@@ -16,7 +16,7 @@ class World;
 namespace app {
 
 class Autoplay {
-  public:
+public:
     explicit Autoplay(std::uint64_t seed);
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
@@ -34,7 +34,7 @@ class Autoplay {
     };
     struct Tally {
         int levelsWon = 0;
-        int levelsLost = 0;  // fail screens left without a second chance (retry, garage, menu)
+        int levelsLost = 0;      // fail screens left without a second chance (retry, garage, menu)
         int revives = 0;         // fail screens after which the level went on (a video's second chance)
         int doubledRewards = 0;  // wins whose doubled reward a video paid
         int partsBought = 0;
@@ -52,7 +52,7 @@ class Autoplay {
     // Adds the "autoplay" object to a run's report.
     void addToReport(nlohmann::json& report) const;
 
-  private:
+private:
     struct State;
     std::unique_ptr<State> s_;
 };

@@ -49,7 +49,8 @@ struct Desktop {
         return {static_cast<float>(window->windowWidth()), static_cast<float>(window->windowHeight())};
     }
     eng::vec2 mousePoint(int x, int y) const {
-        return eng::render::DesktopControls::toScreen({static_cast<float>(x), static_cast<float>(y)}, windowSize(), pixelSize());
+        return eng::render::DesktopControls::toScreen({static_cast<float>(x), static_cast<float>(y)},
+                                                      windowSize(), pixelSize());
     }
     eng::vec2 fingerPoint(float x, float y) const {
         eng::vec2 px = pixelSize();
@@ -75,7 +76,9 @@ struct Desktop {
     }
 
     // A press on the test-ad overlay goes to the overlay, not the game.
-    bool overlayTakes(eng::vec2 p) { return eng::render::Renderer::adOverlayClick(host.world(), p, pixelSize()); }
+    bool overlayTakes(eng::vec2 p) {
+        return eng::render::Renderer::adOverlayClick(host.world(), p, pixelSize());
+    }
 
     void openPad(int index) {
         if (pad || !SDL_IsGameController(index)) return;
@@ -111,13 +114,16 @@ struct Desktop {
             if (e.motion.which != SDL_TOUCH_MOUSEID) controls->mouseMove(mousePoint(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) controls->mouseUp();
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                controls->mouseUp();
             break;
         case SDL_FINGERDOWN:
             if (overlayTakes(fingerPoint(e.tfinger.x, e.tfinger.y))) break;
             controls->fingerDown(e.tfinger.fingerId, fingerPoint(e.tfinger.x, e.tfinger.y));
             break;
-        case SDL_FINGERMOTION: controls->fingerMove(e.tfinger.fingerId, fingerPoint(e.tfinger.x, e.tfinger.y)); break;
+        case SDL_FINGERMOTION:
+            controls->fingerMove(e.tfinger.fingerId, fingerPoint(e.tfinger.x, e.tfinger.y));
+            break;
         case SDL_FINGERUP: controls->fingerUp(e.tfinger.fingerId); break;
         case SDL_CONTROLLERDEVICEADDED: openPad(e.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -131,7 +137,9 @@ struct Desktop {
             controls->padAxis(e.caxis.axis, static_cast<float>(e.caxis.value) / 32767.f);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: controls->padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
+        case SDL_CONTROLLERBUTTONUP:
+            controls->padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
         default: break;
         }
     }
@@ -178,13 +186,15 @@ int runDesktop(const Options& options) {
     std::string error;
     d.window = eng::render::GlWindow::create(ws, error);
     if (!d.window) {
-        std::fprintf(stderr, "tankgame: cannot open a window: %s\n(run with --headless where there is no display)\n",
+        std::fprintf(stderr,
+                     "tankgame: cannot open a window: %s\n(run with --headless where there is no display)\n",
                      error.c_str());
         return 2;
     }
     d.renderer = eng::render::Renderer::create({}, error);
     if (!d.renderer) {
-        std::fprintf(stderr, "tankgame: the renderer does not work on %s: %s\n", d.window->glVersion().c_str(), error.c_str());
+        std::fprintf(stderr, "tankgame: the renderer does not work on %s: %s\n",
+                     d.window->glVersion().c_str(), error.c_str());
         return 2;
     }
     if (!d.host.init(settings, error)) {
@@ -203,7 +213,8 @@ int runDesktop(const Options& options) {
         std::string scriptError;
         auto script = eng::InputScript::load(options.input.string(), &scriptError);
         if (!script) {
-            std::fprintf(stderr, "tankgame: --input %s: %s\n", options.input.string().c_str(), scriptError.c_str());
+            std::fprintf(stderr, "tankgame: --input %s: %s\n", options.input.string().c_str(),
+                         scriptError.c_str());
             return 2;
         }
         input->setScript(std::move(*script));
@@ -223,8 +234,9 @@ int runDesktop(const Options& options) {
         }
         if (*options.frames == 0) d.draw();
         bool ok = d.window->writePng(options.screenshot);
-        if (ok) std::printf("tankgame: wrote %s (%dx%d, %lld frames)\n", options.screenshot.string().c_str(),
-                            d.window->pixelWidth(), d.window->pixelHeight(), *options.frames);
+        if (ok)
+            std::printf("tankgame: wrote %s (%dx%d, %lld frames)\n", options.screenshot.string().c_str(),
+                        d.window->pixelWidth(), d.window->pixelHeight(), *options.frames);
         if (d.pad) SDL_GameControllerClose(d.pad);
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         return ok ? 0 : 3;
@@ -258,8 +270,9 @@ int runDesktop(const Options& options) {
         double span = std::chrono::duration<double>(now - fpsStart).count();
         if (span >= 0.5) {
             char line[96];
-            std::snprintf(line, sizeof line, "%.0f fps  %.2f ms  %d draws", static_cast<double>(fpsFrames) / span,
-                          span * 1000.0 / fpsFrames, d.renderer->stats().drawCalls);
+            std::snprintf(line, sizeof line, "%.0f fps  %.2f ms  %d draws",
+                          static_cast<double>(fpsFrames) / span, span * 1000.0 / fpsFrames,
+                          d.renderer->stats().drawCalls);
             fpsText = line;
             fpsStart = now;
             fpsFrames = 0;

@@ -38,8 +38,8 @@ bool startLevelExists(const eng::ContentLibrary& content, const HostSettings& se
     const std::string played = scene == "TankSelection" ? "RealGamePlay" : scene;
     const int levels = game::levelCount(content, played);
     if (settings.startLevel >= 0 && settings.startLevel < levels) return true;
-    error = played + " has " + std::to_string(levels) + " levels (0 to " + std::to_string(levels - 1) + "), not " +
-            std::to_string(settings.startLevel);
+    error = played + " has " + std::to_string(levels) + " levels (0 to " + std::to_string(levels - 1) +
+            "), not " + std::to_string(settings.startLevel);
     return false;
 }
 
@@ -83,7 +83,8 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
     game::installGameSystems(w, *content_, settings.saveDir, settings.headless);
 
     w.scenes().setBuildList(content_->buildList());
-    w.scenes().setBuilder([this](eng::World& world, std::string_view name) { return content_->buildScene(world, name); });
+    w.scenes().setBuilder(
+        [this](eng::World& world, std::string_view name) { return content_->buildScene(world, name); });
     if (!settings.startScene.empty()) {
         if (!game::prepareDirectStart(w, settings.startScene, settings.startLevel, error)) return false;
     } else {

@@ -1,10 +1,10 @@
 #include "app/headless.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -62,7 +62,8 @@ int runHeadless(const Options& options) {
         if (options.progress && (f + 1) % progressEvery == 0) {
             double simulated = static_cast<double>(f + 1) * kFrame;
             // A terminal gets one line rewritten in place; a log file gets a line each time.
-            std::printf(progressTty ? "\r[%6.1f s] scene %-14s frame %lld/%lld" : "[%6.1f s] scene %-14s frame %lld/%lld\n",
+            std::printf(progressTty ? "\r[%6.1f s] scene %-14s frame %lld/%lld"
+                                    : "[%6.1f s] scene %-14s frame %lld/%lld\n",
                         simulated, host.world().scenes().activeName().c_str(), f + 1, frames);
             std::fflush(stdout);
         }

@@ -138,7 +138,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 }
 
 std::filesystem::path defaultSaveDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tankgame";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "tankgame";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "tankgame";
     return std::filesystem::current_path() / "save";

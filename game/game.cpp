@@ -46,8 +46,8 @@ void registerGameTypes() {
     registerAdsTypes();
 }
 
-void installGameSystems(eng::World& world, const eng::ContentLibrary& content, const std::filesystem::path& saveDir,
-                        bool headless) {
+void installGameSystems(eng::World& world, const eng::ContentLibrary& content,
+                        const std::filesystem::path& saveDir, bool headless) {
     world.addSystem(std::make_unique<eng::TouchInput>());
     world.addSystem(std::make_unique<eng::EventSystem>());
     world.addSystem(std::make_unique<eng::Tweens>());
@@ -60,10 +60,11 @@ void installGameSystems(eng::World& world, const eng::ContentLibrary& content, c
     if (auto* physics = eng::PhysicsSystem::of(world)) configureArenaCollisions(*physics);
     auto* analytics = world.addSystem(std::make_unique<eng::Analytics>());
     if (!saveDir.empty()) analytics->openFile((saveDir / "analytics.jsonl").string());
-    VornaPkg::installAdServices(world, content.directory().empty() ? std::filesystem::path()
-                                                                   : content.directory() / "config" / "ads.json");
+    VornaPkg::installAdServices(world, content.directory().empty()
+                                           ? std::filesystem::path()
+                                           : content.directory() / "config" / "ads.json");
     world.addSystem(std::make_unique<eng::AudioService>(headless ? eng::audio::AudioSystem::headless()
-                                                                  : eng::audio::AudioSystem::openDevice()));
+                                                                 : eng::audio::AudioSystem::openDevice()));
 }
 
 int levelCount(const eng::ContentLibrary& content, const std::string& scene) {

@@ -14,8 +14,8 @@ class ContentLibrary;
 namespace game {
 
 void registerGameTypes();
-void installGameSystems(eng::World& world, const eng::ContentLibrary& content, const std::filesystem::path& saveDir,
-                        bool headless);
+void installGameSystems(eng::World& world, const eng::ContentLibrary& content,
+                        const std::filesystem::path& saveDir, bool headless);
 // How many levels a level scene ("RealGamePlay", "DailyBonus") has records for; 0 for another scene.
 int levelCount(const eng::ContentLibrary& content, const std::string& scene);
 // Starts straight in a level scene ("RealGamePlay" or "DailyBonus"), the garage for a regular level

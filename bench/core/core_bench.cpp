@@ -58,7 +58,6 @@ public:
     }
 };
 
-
 // A scheduler tick resumes only routines whose wait ran out, so time must move: step the world
 // with nothing else in it, and count the resumes.
 void BM_RoutineResumeInFrame(benchmark::State& state) {

@@ -90,10 +90,8 @@ struct BusyLevel {
         if (auto* stats = w.findObjectOfType<LevelStats>()) stats->Alive = 1 << 30;
         std::vector<DecreaseHealth*> found = w.findObjectsOfType<DecreaseHealth>();
         for (std::size_t i = 0; i < found.size(); ++i) {
-            if (i < static_cast<std::size_t>(tanks))
-                enemies.emplace_back(found[i]);
-            else
-                w.destroy(&enemyRoot(*found[i]));
+            if (i < static_cast<std::size_t>(tanks)) enemies.emplace_back(found[i]);
+            else w.destroy(&enemyRoot(*found[i]));
         }
         for (int i = 0; i < 30; ++i) frame();
     }
@@ -134,7 +132,7 @@ struct BusyLevel {
         host->frame(kFrame);
     }
 
-  private:
+private:
     // The arena's floor, walls, crates, lava, barrels and enemies go; a floor of side x side
     // takes their place (made before they go, so the player's tank never falls), and the
     // navigation mesh is built again over it when next asked for.

@@ -40,10 +40,8 @@ InputGeometry arena() {
 
 const char* name(Partition p) {
     switch (p) {
-        case Partition::Watershed:
-            return "watershed";
-        case Partition::Monotone:
-            return "monotone";
+    case Partition::Watershed: return "watershed";
+    case Partition::Monotone: return "monotone";
     }
     return "?";
 }

@@ -41,12 +41,15 @@ std::vector<BodyDesc> arena() {
     out.push_back(boxDesc({0, 1, -30}, {30, 1, 0.5f}, BodyKind::Static));
     for (int i = 0; i < 8; ++i) {
         const float a = 0.785f * static_cast<float>(i);
-        out.push_back(boxDesc({20.f * std::cos(a), 1, 20.f * std::sin(a)}, {1.5f, 1, 1.5f}, BodyKind::Static));
+        out.push_back(
+            boxDesc({20.f * std::cos(a), 1, 20.f * std::sin(a)}, {1.5f, 1, 1.5f}, BodyKind::Static));
     }
     for (int i = 0; i < kCrates; ++i)
-        out.push_back(boxDesc({-9.f + static_cast<float>(i % 10) * 2.f, 0.5f + static_cast<float>(i / 10) * 1.01f, 5},
-                              glm::vec3(0.5f), BodyKind::Dynamic));
-    for (int i = 0; i < kTanks; ++i) out.push_back(boxDesc({0, 0.6f, 0}, {1, 0.6f, 1.5f}, BodyKind::Kinematic));
+        out.push_back(
+            boxDesc({-9.f + static_cast<float>(i % 10) * 2.f, 0.5f + static_cast<float>(i / 10) * 1.01f, 5},
+                    glm::vec3(0.5f), BodyKind::Dynamic));
+    for (int i = 0; i < kTanks; ++i)
+        out.push_back(boxDesc({0, 0.6f, 0}, {1, 0.6f, 1.5f}, BodyKind::Kinematic));
     for (int i = 0; i < kShells; ++i) {
         BodyDesc d;
         d.kind = BodyKind::Kinematic;
@@ -67,7 +70,8 @@ void kinematicPoses(int step, std::vector<Pose>& out) {
     for (int i = 0; i < kShells; ++i) {
         const float t = 0.2f * static_cast<float>(step) + 3.7f * static_cast<float>(i);
         auto fold = [](float v) { return std::fabs(std::fmod(v + 112.f, 112.f) - 56.f) - 28.f; };
-        out.push_back({{fold(t * (0.6f + 0.004f * static_cast<float>(i))), 0.8f, fold(t * 0.8f + 9.f * static_cast<float>(i))}});
+        out.push_back({{fold(t * (0.6f + 0.004f * static_cast<float>(i))), 0.8f,
+                        fold(t * 0.8f + 9.f * static_cast<float>(i))}});
     }
 }
 

@@ -49,10 +49,14 @@ struct BusyLevel {
         }
         // 30 tanks: the player's and 29 copies on a grid; the shells above the arena.
         for (int i = 1; i < 30; ++i)
-            w.instantiate(*player, eng::vec3(static_cast<float>(i % 6) * 6.f - 15.f, 0.5f, static_cast<float>(i / 6) * 6.f - 12.f),
+            w.instantiate(*player,
+                          eng::vec3(static_cast<float>(i % 6) * 6.f - 15.f, 0.5f,
+                                    static_cast<float>(i / 6) * 6.f - 12.f),
                           eng::kIdentity);
         for (int i = 0; i < shells; ++i)
-            w.instantiate(*shell, eng::vec3(static_cast<float>(i % 10) * 2.f - 10.f, 1.5f, static_cast<float>(i / 10) * 2.f - 10.f),
+            w.instantiate(*shell,
+                          eng::vec3(static_cast<float>(i % 10) * 2.f - 10.f, 1.5f,
+                                    static_cast<float>(i / 10) * 2.f - 10.f),
                           eng::kIdentity);
         ok = true;
     }

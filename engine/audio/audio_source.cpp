@@ -8,7 +8,12 @@
 namespace eng {
 
 AudioSource::AudioSource(const AudioSource& o)
-    : Component(o), clip(o.clip), volume(o.volume), pitch(o.pitch), loop(o.loop), playOnAwake(o.playOnAwake) {}
+    : Component(o),
+      clip(o.clip),
+      volume(o.volume),
+      pitch(o.pitch),
+      loop(o.loop),
+      playOnAwake(o.playOnAwake) {}
 
 AudioSource::~AudioSource() {
     if (audio_ && channel_) audio_->destroyChannel(channel_);
@@ -43,7 +48,9 @@ void AudioSource::play() {
 void AudioSource::stop() {
     if (audio_) audio_->stop(channel_);
 }
-bool AudioSource::isPlaying() const { return audio_ && audio_->isPlaying(channel_); }
+bool AudioSource::isPlaying() const {
+    return audio_ && audio_->isPlaying(channel_);
+}
 void AudioSource::setClip(const AudioClip* c) {
     clip.ptr = c;
     if (audio_) audio_->setClip(channel_, c ? &c->clip : nullptr);

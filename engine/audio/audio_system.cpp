@@ -15,8 +15,12 @@ constexpr std::size_t kMaxEvents = 8192;  // a soak run must not grow without en
 constexpr float kMinPitch = 1.0f / 64.0f;
 constexpr float kMaxPitch = 16.0f;
 
-float clampVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-float clampPitch(float p) { return std::isfinite(p) ? std::clamp(p, kMinPitch, kMaxPitch) : 1.0f; }
+float clampVolume(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+float clampPitch(float p) {
+    return std::isfinite(p) ? std::clamp(p, kMinPitch, kMaxPitch) : 1.0f;
+}
 
 }  // namespace
 
@@ -35,12 +39,15 @@ std::unique_ptr<AudioSystem> AudioSystem::headless() {
 
 std::unique_ptr<AudioSystem> AudioSystem::openDevice(const char* deviceName) {
     std::string why;
-    if (auto device = OpenAlBackend::open(&why, deviceName)) return std::make_unique<AudioSystem>(std::move(device));
+    if (auto device = OpenAlBackend::open(&why, deviceName))
+        return std::make_unique<AudioSystem>(std::move(device));
     log::warn("audio: no sound device (" + why + "); sounds will be silent");
     return headless();
 }
 
-const char* AudioSystem::backendName() const { return backend_->name(); }
+const char* AudioSystem::backendName() const {
+    return backend_->name();
+}
 
 AudioSystem::Channel* AudioSystem::find(ChannelId channel) {
     return const_cast<Channel*>(std::as_const(*this).find(channel));
@@ -51,7 +58,8 @@ const AudioSystem::Channel* AudioSystem::find(ChannelId channel) const {
     if (it != channels_.end()) return &it->second;
     if (!warnedUnknown_) {
         warnedUnknown_ = true;
-        log::warn("audio: ignoring a call on channel " + std::to_string(channel) + ", which does not exist (said once)");
+        log::warn("audio: ignoring a call on channel " + std::to_string(channel) +
+                  ", which does not exist (said once)");
     }
     return nullptr;
 }
@@ -68,7 +76,8 @@ ChannelId AudioSystem::createChannel() {
     c.backendId = backend_->createChannel();
     if (c.backendId == 0 && !warnedBackendFull_) {
         warnedBackendFull_ = true;
-        log::warn(std::string("audio: the ") + backend_->name() + " backend has no channel left; some sounds will be silent");
+        log::warn(std::string("audio: the ") + backend_->name() +
+                  " backend has no channel left; some sounds will be silent");
     }
     return id;
 }
@@ -152,7 +161,9 @@ bool AudioSystem::isPlaying(ChannelId channel) const {
     return c && c->clock.playing;
 }
 
-bool AudioSystem::exists(ChannelId channel) const { return channels_.count(channel) != 0; }
+bool AudioSystem::exists(ChannelId channel) const {
+    return channels_.count(channel) != 0;
+}
 
 void AudioSystem::setPaused(bool paused) {
     paused_ = paused;

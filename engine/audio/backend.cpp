@@ -24,7 +24,9 @@ ChannelId LogicalBackend::createChannel() {
     return id;
 }
 
-void LogicalBackend::destroyChannel(ChannelId channel) { channels_.erase(channel); }
+void LogicalBackend::destroyChannel(ChannelId channel) {
+    channels_.erase(channel);
+}
 
 void LogicalBackend::setClip(ChannelId channel, const Clip* clip) {
     if (auto it = channels_.find(channel); it != channels_.end()) {

@@ -38,7 +38,10 @@ struct PlayClock {
     bool playing = false;
     float position = 0.0f;  // seconds of the clip
 
-    void start() { playing = true; position = 0.0f; }
+    void start() {
+        playing = true;
+        position = 0.0f;
+    }
     void stop() { playing = false; }
     void advance(float realDt, float clipLength, float pitch, bool looping);
 };

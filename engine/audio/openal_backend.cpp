@@ -55,7 +55,8 @@ struct OpenAlBackend::Impl {
         auto it = buffers.find(&clip);
         if (it != buffers.end()) {
             const Buffer& b = it->second;
-            if (b.data == clip.samples.data() && b.size == clip.samples.size() && b.rate == clip.sampleRate) return b.id;
+            if (b.data == clip.samples.data() && b.size == clip.samples.size() && b.rate == clip.sampleRate)
+                return b.id;
             for (auto& [ch, s] : sources) {
                 if (s.clip != &clip) continue;
                 alSourceStop(s.id);
@@ -69,8 +70,8 @@ struct OpenAlBackend::Impl {
         Buffer b{0, clip.samples.data(), clip.samples.size(), clip.sampleRate};
         alGenBuffers(1, &b.id);
         if (alGetError() != AL_NO_ERROR) return 0;
-        alBufferData(b.id, AL_FORMAT_MONO16, clip.samples.data(), static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)),
-                     clip.sampleRate);
+        alBufferData(b.id, AL_FORMAT_MONO16, clip.samples.data(),
+                     static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)), clip.sampleRate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &b.id);
             log::warn("audio: OpenAL refused the samples of clip \"" + clip.name + "\"");
@@ -129,7 +130,10 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string* why, const char*
     auto impl = std::make_unique<Impl>();
     impl->device = alcOpenDevice(deviceName);
     if (!impl->device) {
-        if (why) *why = std::string("cannot open the ") + (deviceName ? std::string("OpenAL device \"") + deviceName + "\"" : "default OpenAL device");
+        if (why)
+            *why =
+                std::string("cannot open the ") +
+                (deviceName ? std::string("OpenAL device \"") + deviceName + "\"" : "default OpenAL device");
         return nullptr;
     }
     if (!finishOpen(*impl, nullptr, why)) return nullptr;
@@ -143,9 +147,12 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
         if (why) *why = "OpenAL has no ALC_SOFT_loopback";
         return nullptr;
     }
-    auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openLoop || !supported || !render) {
         if (why) *why = "OpenAL's loopback functions are missing";
         return nullptr;
@@ -161,18 +168,27 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
         channels = ALC_STEREO_SOFT;
         impl->renderChannels = 2;
         if (!supported(impl->device, sampleRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
-            if (why) *why = "the loopback device cannot render 16-bit samples at " + std::to_string(sampleRate) + " Hz";
+            if (why)
+                *why = "the loopback device cannot render 16-bit samples at " + std::to_string(sampleRate) +
+                       " Hz";
             return nullptr;
         }
     }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, channels, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, sampleRate, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 channels,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY,
+                                 sampleRate,
+                                 0};
     if (!finishOpen(*impl, attributes, why)) return nullptr;
     impl->render = render;
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
 }
 
-bool OpenAlBackend::isLoopback() const { return impl_->render != nullptr; }
+bool OpenAlBackend::isLoopback() const {
+    return impl_->render != nullptr;
+}
 
 std::string OpenAlBackend::deviceName() const {
     const ALCchar* name = alcGetString(impl_->device, ALC_DEVICE_SPECIFIER);
@@ -187,7 +203,8 @@ bool OpenAlBackend::renderSamples(int frames, std::vector<std::int16_t>& out) {
     out.resize(n * static_cast<std::size_t>(impl_->renderChannels));
     impl_->render(impl_->device, out.data(), frames);
     if (impl_->renderChannels == 2) {
-        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>((out[2 * i] + out[2 * i + 1]) / 2);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = static_cast<std::int16_t>((out[2 * i] + out[2 * i + 1]) / 2);
         out.resize(n);
     }
     return true;

@@ -24,19 +24,19 @@ std::string formatNumber(double v) {
 
 std::string describe(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::string: {
-            std::string s = j.dump();
-            if (s.size() > 42) s = s.substr(0, 40) + "...\"";
-            return s;
-        }
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
-        case Json::value_t::boolean:
-        case Json::value_t::null: return j.dump();
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        default: return "an unreadable value";
+    case Json::value_t::string: {
+        std::string s = j.dump();
+        if (s.size() > 42) s = s.substr(0, 40) + "...\"";
+        return s;
+    }
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+    case Json::value_t::boolean:
+    case Json::value_t::null: return j.dump();
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "an unreadable value";
     }
 }
 
@@ -50,8 +50,12 @@ std::string pointerToken(std::string_view key) {
     return out;
 }
 
-std::string join(const std::string& path, std::string_view key) { return path + "/" + pointerToken(key); }
-std::string join(const std::string& path, std::size_t index) { return path + "/" + std::to_string(index); }
+std::string join(const std::string& path, std::string_view key) {
+    return path + "/" + pointerToken(key);
+}
+std::string join(const std::string& path, std::size_t index) {
+    return path + "/" + std::to_string(index);
+}
 
 struct Range {
     double lo;
@@ -109,7 +113,8 @@ public:
     }
 
     template <class E, std::size_t N>
-    bool choice(const Json& j, const std::string& path, const std::array<std::pair<const char*, E>, N>& options, E& out) {
+    bool choice(const Json& j, const std::string& path,
+                const std::array<std::pair<const char*, E>, N>& options, E& out) {
         if (j.is_string()) {
             for (const auto& [text, value] : options) {
                 if (j.get_ref<const std::string&>() == text) {
@@ -128,9 +133,13 @@ private:
     std::string error_;
 };
 
-constexpr std::array<std::pair<const char*, Wave>, 5> kWaves{{
-    {"sine", Wave::Sine}, {"square", Wave::Square}, {"saw", Wave::Saw}, {"triangle", Wave::Triangle}, {"noise", Wave::Noise}}};
-constexpr std::array<std::pair<const char*, Recipe::Kind>, 2> kKinds{{{"effect", Recipe::Kind::Effect}, {"music", Recipe::Kind::Music}}};
+constexpr std::array<std::pair<const char*, Wave>, 5> kWaves{{{"sine", Wave::Sine},
+                                                              {"square", Wave::Square},
+                                                              {"saw", Wave::Saw},
+                                                              {"triangle", Wave::Triangle},
+                                                              {"noise", Wave::Noise}}};
+constexpr std::array<std::pair<const char*, Recipe::Kind>, 2> kKinds{
+    {{"effect", Recipe::Kind::Effect}, {"music", Recipe::Kind::Music}}};
 
 constexpr Range kToneHz{1, 20000};
 constexpr Range kNoiseHz{1, 96000};
@@ -156,11 +165,15 @@ bool readVibrato(Reader& r, const Json& j, const std::string& path, Vibrato& vib
 // The sound fields voices and tracks share.
 bool readSound(Reader& r, const Json& j, const std::string& path, Voice& v) {
     auto wave = j.find("wave");
-    if (wave == j.end()) return r.fail(join(path, "wave"), "missing (expected one of sine, square, saw, triangle, noise)");
+    if (wave == j.end())
+        return r.fail(join(path, "wave"), "missing (expected one of sine, square, saw, triangle, noise)");
     if (!r.choice(*wave, join(path, "wave"), kWaves, v.wave)) return false;
     if (!r.optionalNumber(j, path, "volume", kVolume, v.volume)) return false;
-    if (auto it = j.find("envelope"); it != j.end() && !readEnvelope(r, *it, join(path, "envelope"), v.envelope)) return false;
-    if (auto it = j.find("vibrato"); it != j.end() && !readVibrato(r, *it, join(path, "vibrato"), v.vibrato)) return false;
+    if (auto it = j.find("envelope");
+        it != j.end() && !readEnvelope(r, *it, join(path, "envelope"), v.envelope))
+        return false;
+    if (auto it = j.find("vibrato"); it != j.end() && !readVibrato(r, *it, join(path, "vibrato"), v.vibrato))
+        return false;
     if (!r.optionalNumber(j, path, "duty", {0.01, 0.99}, v.duty)) return false;
     if (!r.optionalNumber(j, path, "lowpass", kCutoff, v.lowPass)) return false;
     if (j.contains("lowpassEnd") && !j.contains("lowpass"))
@@ -170,8 +183,9 @@ bool readSound(Reader& r, const Json& j, const std::string& path, Voice& v) {
 
 bool readVoice(Reader& r, const Json& j, const std::string& path, Voice& v) {
     if (!r.object(j, path) ||
-        !r.onlyKeys(j, path, {"wave", "freq", "freqEnd", "at", "duration", "envelope", "volume", "lowpass",
-                              "lowpassEnd", "vibrato", "duty"}) ||
+        !r.onlyKeys(j, path,
+                    {"wave", "freq", "freqEnd", "at", "duration", "envelope", "volume", "lowpass",
+                     "lowpassEnd", "vibrato", "duty"}) ||
         !readSound(r, j, path, v))
         return false;
     const Range hz = v.wave == Wave::Noise ? kNoiseHz : kToneHz;
@@ -181,8 +195,10 @@ bool readVoice(Reader& r, const Json& j, const std::string& path, Voice& v) {
     } else if (!r.requiredNumber(j, path, "freq", hz, v.freq)) {
         return false;
     }
-    if (j.contains("freqEnd") && v.freq <= 0.0f) return r.fail(join(path, "freqEnd"), "needs a freq to glide from");
-    return r.optionalNumber(j, path, "freqEnd", hz, v.freqEnd) && r.optionalNumber(j, path, "at", kSeconds, v.offset) &&
+    if (j.contains("freqEnd") && v.freq <= 0.0f)
+        return r.fail(join(path, "freqEnd"), "needs a freq to glide from");
+    return r.optionalNumber(j, path, "freqEnd", hz, v.freqEnd) &&
+           r.optionalNumber(j, path, "at", kSeconds, v.offset) &&
            r.requiredNumber(j, path, "duration", kDuration, v.duration);
 }
 
@@ -195,10 +211,14 @@ bool readNote(Reader& r, const Json& j, const std::string& path, Range hz, Note&
         const auto& text = pitch.get_ref<const std::string&>();
         if (text == "-" || text == "rest") {
             note.freq = 0.0f;
-        } else if (auto f = noteFrequency(text); f && static_cast<double>(*f) >= hz.lo && static_cast<double>(*f) <= hz.hi) {
+        } else if (auto f = noteFrequency(text);
+                   f && static_cast<double>(*f) >= hz.lo && static_cast<double>(*f) <= hz.hi) {
             note.freq = *f;
         } else {
-            return r.fail(pitchPath, "expected a note name such as \"C4\", \"F#3\" or \"Bb2\", a frequency, or \"-\" for a rest, got " + describe(pitch));
+            return r.fail(pitchPath,
+                          "expected a note name such as \"C4\", \"F#3\" or \"Bb2\", a frequency, or \"-\" "
+                          "for a rest, got " +
+                              describe(pitch));
         }
     } else if (pitch.is_number()) {
         if (!r.number(pitch, pitchPath, hz, note.freq)) return false;
@@ -210,7 +230,9 @@ bool readNote(Reader& r, const Json& j, const std::string& path, Range hz, Note&
 
 bool readTrack(Reader& r, const Json& j, const std::string& path, Track& t) {
     if (!r.object(j, path) ||
-        !r.onlyKeys(j, path, {"wave", "volume", "envelope", "lowpass", "lowpassEnd", "vibrato", "duty", "slide", "gate", "notes"}) ||
+        !r.onlyKeys(j, path,
+                    {"wave", "volume", "envelope", "lowpass", "lowpassEnd", "vibrato", "duty", "slide",
+                     "gate", "notes"}) ||
         !readSound(r, j, path, t.voice) || !r.optionalNumber(j, path, "slide", {0.01, 100}, t.slide) ||
         !r.optionalNumber(j, path, "gate", {0.01, 1}, t.gate))
         return false;
@@ -227,13 +249,15 @@ bool readTrack(Reader& r, const Json& j, const std::string& path, Track& t) {
 }
 
 template <class T, class ReadOne>
-bool readList(Reader& r, const Json& obj, const std::string& path, const char* key, const char* what, std::vector<T>& out,
-              ReadOne readOne) {
+bool readList(Reader& r, const Json& obj, const std::string& path, const char* key, const char* what,
+              std::vector<T>& out, ReadOne readOne) {
     auto it = obj.find(key);
     const std::string listPath = join(path, key);
-    if (it == obj.end()) return r.fail(listPath, std::string("missing (expected a non-empty array of ") + what + ")");
+    if (it == obj.end())
+        return r.fail(listPath, std::string("missing (expected a non-empty array of ") + what + ")");
     if (!it->is_array() || it->empty())
-        return r.fail(listPath, std::string("expected a non-empty array of ") + what + ", got " + describe(*it));
+        return r.fail(listPath,
+                      std::string("expected a non-empty array of ") + what + ", got " + describe(*it));
     out.resize(it->size());
     for (std::size_t i = 0; i < it->size(); ++i)
         if (!readOne(r, (*it)[i], join(listPath, i), out[i])) return false;
@@ -242,11 +266,13 @@ bool readList(Reader& r, const Json& obj, const std::string& path, const char* k
 
 bool readRecipe(Reader& r, const Json& j, const std::string& path, Recipe& recipe) {
     if (!r.object(j, path)) return false;
-    if (auto it = j.find("kind"); it != j.end() && !r.choice(*it, join(path, "kind"), kKinds, recipe.kind)) return false;
+    if (auto it = j.find("kind"); it != j.end() && !r.choice(*it, join(path, "kind"), kKinds, recipe.kind))
+        return false;
     if (!r.optionalNumber(j, path, "volume", kVolume, recipe.volume)) return false;
     if (auto it = j.find("seed"); it != j.end()) {
         if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 0xffffffffu)
-            return r.fail(join(path, "seed"), "expected a whole number from 0 to 4294967295, got " + describe(*it));
+            return r.fail(join(path, "seed"),
+                          "expected a whole number from 0 to 4294967295, got " + describe(*it));
         recipe.seed = static_cast<std::uint32_t>(it->get<std::uint64_t>());
     }
     if (recipe.kind == Recipe::Kind::Music) {
@@ -261,8 +287,8 @@ bool readRecipe(Reader& r, const Json& j, const std::string& path, Recipe& recip
 
 }  // namespace
 
-std::optional<std::vector<Clip>> parseClipLibrary(std::string_view json, std::string_view fileLabel, std::string& error,
-                                                  int sampleRate) {
+std::optional<std::vector<Clip>> parseClipLibrary(std::string_view json, std::string_view fileLabel,
+                                                  std::string& error, int sampleRate) {
     Reader r(fileLabel);
     Json root;
     try {
@@ -286,7 +312,8 @@ std::optional<std::vector<Clip>> parseClipLibrary(std::string_view json, std::st
             Recipe recipe;
             if (!readRecipe(r, value, path, recipe)) return false;
             if (const double length = recipeLength(recipe); length > kMaxClipSeconds)
-                return r.fail(path, "lasts " + formatNumber(length) + " s, expected at most " + formatNumber(kMaxClipSeconds) + " s");
+                return r.fail(path, "lasts " + formatNumber(length) + " s, expected at most " +
+                                        formatNumber(kMaxClipSeconds) + " s");
             recipes.emplace_back(name, std::move(recipe));
         }
         return true;
@@ -308,7 +335,8 @@ std::optional<std::vector<Clip>> parseClipLibrary(std::string_view json, std::st
     return clips;
 }
 
-std::optional<std::vector<Clip>> loadClipLibrary(const std::filesystem::path& file, std::string& error, int sampleRate) {
+std::optional<std::vector<Clip>> loadClipLibrary(const std::filesystem::path& file, std::string& error,
+                                                 int sampleRate) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.generic_string() + ": cannot open the file";

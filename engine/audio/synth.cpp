@@ -17,7 +17,8 @@ constexpr int kSineSize = 4096;
 const std::array<float, kSineSize + 1>& sineTable() {
     static const auto table = [] {
         std::array<float, kSineSize + 1> t{};
-        for (int i = 0; i <= kSineSize; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(kTwoPi * i / kSineSize));
+        for (int i = 0; i <= kSineSize; ++i)
+            t[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(kTwoPi * i / kSineSize));
         return t;
     }();
     return table;
@@ -73,7 +74,9 @@ std::uint32_t hashName(std::string_view s) {
     return h;
 }
 
-double finite(double v, double fallback = 0.0) { return std::isfinite(v) ? v : fallback; }
+double finite(double v, double fallback = 0.0) {
+    return std::isfinite(v) ? v : fallback;
+}
 
 long toSamples(double seconds, int sampleRate) {
     return std::lround(std::clamp(finite(seconds), 0.0, kMaxSeconds) * sampleRate);
@@ -100,18 +103,22 @@ void renderLoop(const Voice& v, Rng rng, int sampleRate, float* out, long count)
     const long releaseStart = count - releaseLen;
     const auto sustain = static_cast<float>(std::clamp(finite(v.envelope.sustain), 0.0, 1.0));
     const float attackStep = attackEnd > 0 ? 1.0f / static_cast<float>(attackEnd) : 0.0f;
-    const float decayStep = decayEnd > attackEnd ? (1.0f - sustain) / static_cast<float>(decayEnd - attackEnd) : 0.0f;
+    const float decayStep =
+        decayEnd > attackEnd ? (1.0f - sustain) / static_cast<float>(decayEnd - attackEnd) : 0.0f;
     const float releaseStep = releaseLen > 0 ? sustain / static_cast<float>(releaseLen) : 0.0f;
 
     double freq = finite(v.freq);
     if (W == Wave::Noise && freq <= 0.0) freq = sr;
     freq = std::max(freq, 0.0);
     const double freqEnd = finite(v.freqEnd);
-    const double freqRatio = freqEnd > 0.0 && freq > 0.0 ? std::pow(freqEnd / freq, 1.0 / static_cast<double>(count)) : 1.0;
+    const double freqRatio =
+        freqEnd > 0.0 && freq > 0.0 ? std::pow(freqEnd / freq, 1.0 / static_cast<double>(count)) : 1.0;
 
     const double cutoff = std::max(0.0, finite(v.lowPass));
     const double cutoffEnd = finite(v.lowPassEnd);
-    const double cutoffRatio = cutoff > 0.0 && cutoffEnd > 0.0 ? std::pow(cutoffEnd / cutoff, 1.0 / static_cast<double>(count)) : 1.0;
+    const double cutoffRatio = cutoff > 0.0 && cutoffEnd > 0.0
+                                   ? std::pow(cutoffEnd / cutoff, 1.0 / static_cast<double>(count))
+                                   : 1.0;
     const bool filtered = cutoff > 0.0;
 
     const double vibRate = std::max(0.0, finite(v.vibrato.rate));
@@ -134,7 +141,8 @@ void renderLoop(const Voice& v, Rng rng, int sampleRate, float* out, long count)
         double f = freq * std::pow(freqRatio, mid);
         if (vibrato) f *= std::exp2(vibDepth * std::sin(kTwoPi * vibRate * mid / sr));
         const double inc = f / sr;
-        if (filtered) coef = static_cast<float>(1.0 - std::exp(-kTwoPi * cutoff * std::pow(cutoffRatio, mid) / sr));
+        if (filtered)
+            coef = static_cast<float>(1.0 - std::exp(-kTwoPi * cutoff * std::pow(cutoffRatio, mid) / sr));
 
         for (long i = block; i < blockEnd; ++i) {
             float s;
@@ -190,11 +198,11 @@ void renderVoice(const Voice& v, std::uint32_t seed, int sampleRate, std::vector
     const Rng rng{seed};
     float* out = mix.data() + start;
     switch (v.wave) {
-        case Wave::Sine: renderLoop<Wave::Sine>(v, rng, sampleRate, out, count); break;
-        case Wave::Square: renderLoop<Wave::Square>(v, rng, sampleRate, out, count); break;
-        case Wave::Saw: renderLoop<Wave::Saw>(v, rng, sampleRate, out, count); break;
-        case Wave::Triangle: renderLoop<Wave::Triangle>(v, rng, sampleRate, out, count); break;
-        case Wave::Noise: renderLoop<Wave::Noise>(v, rng, sampleRate, out, count); break;
+    case Wave::Sine: renderLoop<Wave::Sine>(v, rng, sampleRate, out, count); break;
+    case Wave::Square: renderLoop<Wave::Square>(v, rng, sampleRate, out, count); break;
+    case Wave::Saw: renderLoop<Wave::Saw>(v, rng, sampleRate, out, count); break;
+    case Wave::Triangle: renderLoop<Wave::Triangle>(v, rng, sampleRate, out, count); break;
+    case Wave::Noise: renderLoop<Wave::Noise>(v, rng, sampleRate, out, count); break;
     }
 }
 
@@ -252,7 +260,9 @@ Clip synthesize(std::string name, const Recipe& recipe, int sampleRate) {
                 if (finite(note.freq) > 0.0) {
                     Voice v = track.voice;
                     v.freq = note.freq;
-                    v.freqEnd = slide > 0.0 && slide != 1.0 ? static_cast<float>(static_cast<double>(note.freq) * slide) : 0.0f;
+                    v.freqEnd = slide > 0.0 && slide != 1.0
+                                    ? static_cast<float>(static_cast<double>(note.freq) * slide)
+                                    : 0.0f;
                     v.offset = static_cast<float>(t * spb);
                     v.duration = static_cast<float>(std::min(beats, total - t) * spb * gate);
                     renderVoice(v, mixSeed(base, voiceIndex), clip.sampleRate, mix);
@@ -261,7 +271,8 @@ Clip synthesize(std::string name, const Recipe& recipe, int sampleRate) {
             }
         }
     } else {
-        for (const Voice& v : recipe.voices) renderVoice(v, mixSeed(base, ++voiceIndex), clip.sampleRate, mix);
+        for (const Voice& v : recipe.voices)
+            renderVoice(v, mixSeed(base, ++voiceIndex), clip.sampleRate, mix);
     }
 
     const auto master = static_cast<float>(std::max(0.0, finite(recipe.volume, 1.0)));
@@ -271,7 +282,8 @@ Clip synthesize(std::string name, const Recipe& recipe, int sampleRate) {
     if (peak * master > kPeakLimit) scale = kPeakLimit / peak;
     clip.samples.resize(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i)
-        clip.samples[i] = static_cast<std::int16_t>(std::lrintf(std::clamp(mix[i] * scale, -1.0f, 1.0f) * 32767.0f));
+        clip.samples[i] =
+            static_cast<std::int16_t>(std::lrintf(std::clamp(mix[i] * scale, -1.0f, 1.0f) * 32767.0f));
     return clip;
 }
 

@@ -36,15 +36,15 @@ struct Vibrato {
 struct Voice {
     Wave wave = Wave::Sine;
     float freq = 440.0f;
-    float freqEnd = 0.0f;     // 0: no sweep; otherwise an exponential glide from freq over the voice
-    float offset = 0.0f;      // seconds into the clip where the voice starts
-    float duration = 0.2f;    // seconds, release included
+    float freqEnd = 0.0f;   // 0: no sweep; otherwise an exponential glide from freq over the voice
+    float offset = 0.0f;    // seconds into the clip where the voice starts
+    float duration = 0.2f;  // seconds, release included
     Envelope envelope;
     float volume = 1.0f;
     float lowPass = 0.0f;     // cutoff in Hz, 0: no filter (12 dB per octave)
     float lowPassEnd = 0.0f;  // 0: fixed cutoff; otherwise the cutoff glides to this
     Vibrato vibrato;
-    float duty = 0.5f;        // square waves: fraction of the period spent high
+    float duty = 0.5f;  // square waves: fraction of the period spent high
 };
 
 // A rest has freq 0.
@@ -66,7 +66,7 @@ struct Recipe {
     enum class Kind { Effect, Music };
     Kind kind = Kind::Effect;
     float volume = 1.0f;
-    std::uint32_t seed = 1;    // noise seed, mixed with the clip name
+    std::uint32_t seed = 1;     // noise seed, mixed with the clip name
     std::vector<Voice> voices;  // effects
     float tempo = 120.0f;       // music: beats per minute
     float beats = 0.0f;         // music: loop length; 0 means the longest track

@@ -21,15 +21,15 @@ namespace {
 
 std::string kindOf(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a number";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
-        default: return "something else";
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    default: return "something else";
     }
 }
 
@@ -50,7 +50,10 @@ bool parseHexColor(const std::string& s, Color& c) {
         int v = 0;
         for (std::size_t k = i; k < i + 2; ++k) {
             char ch = s[k];
-            int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+            int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                    : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                             : -1;
             if (d < 0) return false;
             v = v * 16 + d;
         }
@@ -130,7 +133,8 @@ struct ContentLibrary::Impl {
     }
 
     bool fillTemplate(TemplateSource& t);
-    bool fillObject(GameObject* obj, const json& j, const std::string& path, FileContext& ctx, bool isFileRoot);
+    bool fillObject(GameObject* obj, const json& j, const std::string& path, FileContext& ctx,
+                    bool isFileRoot);
     void copyInto(GameObject* dst, const GameObject& src);
     void resolve(FileContext& ctx);
     GameObject* resolvePath(FileContext& ctx, std::string_view path);
@@ -141,7 +145,8 @@ struct ContentLibrary::Impl {
 
 class JsonFieldReader final : public FieldVisitor {
 public:
-    JsonFieldReader(ContentLibrary::Impl& impl, FileContext& ctx, const json& value, std::string path, bool element)
+    JsonFieldReader(ContentLibrary::Impl& impl, FileContext& ctx, const json& value, std::string path,
+                    bool element)
         : impl_(impl), ctx_(ctx), value_(value), path_(std::move(path)), element_(element) {}
 
     // Reports keys that no field took.
@@ -149,7 +154,8 @@ public:
         if (element_ || !value_.is_object()) return;
         for (auto it = value_.begin(); it != value_.end(); ++it)
             if (!used_.count(it.key()))
-                impl_.err(ctx_, joinPath(path_, it.key()), "unknown field '" + it.key() + "' of " + std::string(owner));
+                impl_.err(ctx_, joinPath(path_, it.key()),
+                          "unknown field '" + it.key() + "' of " + std::string(owner));
     }
 
     void visit(std::string_view n, bool& v) override {
@@ -195,7 +201,8 @@ public:
         const json* j = take(n);
         if (!j) return;
         if (j->is_string()) {
-            if (!parseHexColor(j->get<std::string>(), c)) impl_.err(ctx_, at(n), "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+            if (!parseHexColor(j->get<std::string>(), c))
+                impl_.err(ctx_, at(n), "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
             return;
         }
         if (j->is_array() && (j->size() == 3 || j->size() == 4)) {
@@ -259,7 +266,8 @@ public:
             impl_.err(ctx_, at(n), "expected one of " + list + ", got \"" + s + "\"");
         } else if (j->is_number_integer()) {
             long long x = j->get<long long>();
-            if (x < 0 || x >= static_cast<long long>(names.size())) impl_.err(ctx_, at(n), "enum value out of range");
+            if (x < 0 || x >= static_cast<long long>(names.size()))
+                impl_.err(ctx_, at(n), "enum value out of range");
             else v = static_cast<int>(x);
         } else {
             bad(n, "a name", *j);
@@ -309,13 +317,14 @@ public:
         for (std::size_t i = 0; i < j->size(); ++i) {
             const json& c = (*j)[i];
             std::string where = at(n) + "/" + std::to_string(i);
-            if (!c.is_object() || !c.contains("target") || !c.contains("method") || !c["target"].is_string() ||
-                !c["method"].is_string()) {
+            if (!c.is_object() || !c.contains("target") || !c.contains("method") ||
+                !c["target"].is_string() || !c["method"].is_string()) {
                 impl_.err(ctx_, where, "expected {\"target\": path, \"component\": type, \"method\": name}");
                 continue;
             }
             for (auto it = c.begin(); it != c.end(); ++it)
-                if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "arg")
+                if (it.key() != "target" && it.key() != "component" && it.key() != "method" &&
+                    it.key() != "arg")
                     impl_.err(ctx_, joinPath(where, it.key()), "unknown key '" + it.key() + "' of a call");
             PersistentCall call;
             call.method = c["method"].get<std::string>();
@@ -331,7 +340,8 @@ public:
                     continue;
                 }
                 if (!call.targetType->hasMethod(call.method)) {
-                    impl_.err(ctx_, where + "/method", typeName + " has no bindable method '" + call.method + "'");
+                    impl_.err(ctx_, where + "/method",
+                              typeName + " has no bindable method '" + call.method + "'");
                     continue;
                 }
             }
@@ -350,7 +360,8 @@ public:
                     call.arg.kind = CallArg::Kind::String;
                     call.arg.s = a.get<std::string>();
                 } else {
-                    impl_.err(ctx_, where + "/arg", "expected a boolean, a number or a string, got " + kindOf(a));
+                    impl_.err(ctx_, where + "/arg",
+                              "expected a boolean, a number or a string, got " + kindOf(a));
                     continue;
                 }
             }
@@ -397,7 +408,10 @@ private:
         const json* j = take(n);
         if (!j) return false;
         if (!j->is_array() || j->size() != count) {
-            bad(n, count == 2 ? "an array of 2 numbers" : count == 3 ? "an array of 3 numbers" : "an array of 4 numbers",
+            bad(n,
+                count == 2   ? "an array of 2 numbers"
+                : count == 3 ? "an array of 3 numbers"
+                             : "an array of 4 numbers",
                 *j);
             return false;
         }
@@ -466,7 +480,8 @@ void ContentLibrary::Impl::copyInto(GameObject* dst, const GameObject& src) {
         o->setTag(item.from->tag());
         o->setLayer(item.from->layer());
         o->setActive(item.from->activeSelf());
-        o->transform().setLocalPose(item.from->transform().localPosition(), item.from->transform().localRotation());
+        o->transform().setLocalPose(item.from->transform().localPosition(),
+                                    item.from->transform().localRotation());
         o->transform().setLocalScale(item.from->transform().localScale());
         map.emplace_back(item.from, o);
         copyComponents(o, *item.from);
@@ -478,16 +493,18 @@ void ContentLibrary::Impl::copyInto(GameObject* dst, const GameObject& src) {
     for (Component* c : copies) c->type().visitFields(*c, remap);
 }
 
-bool ContentLibrary::Impl::fillObject(GameObject* obj, const json& j, const std::string& path, FileContext& ctx,
-                                      bool isFileRoot) {
+bool ContentLibrary::Impl::fillObject(GameObject* obj, const json& j, const std::string& path,
+                                      FileContext& ctx, bool isFileRoot) {
     if (!j.is_object()) {
         err(ctx, path, "expected an object, got " + kindOf(j));
         return false;
     }
-    static const std::set<std::string, std::less<>> keys = {
-        "name", "template", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "fields"};
+    static const std::set<std::string, std::less<>> keys = {"name",       "template", "tag",      "layer",
+                                                            "active",     "position", "rotation", "scale",
+                                                            "components", "children", "fields"};
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (!keys.count(it.key())) err(ctx, joinPath(path, it.key()), "unknown key '" + it.key() + "' of an object");
+        if (!keys.count(it.key()))
+            err(ctx, joinPath(path, it.key()), "unknown key '" + it.key() + "' of an object");
 
     if (auto t = j.find("template"); t != j.end()) {
         if (!t->is_string()) {
@@ -554,7 +571,8 @@ bool ContentLibrary::Impl::fillObject(GameObject* obj, const json& j, const std:
                 Component* c = type ? obj->getComponent(*type) : nullptr;
                 if (!type) err(ctx, where, "unknown component type '" + it.key() + "'");
                 else if (!c) err(ctx, where, "the object has no " + it.key() + " to override");
-                else if (!it->is_object()) err(ctx, where, "expected an object of fields, got " + kindOf(*it));
+                else if (!it->is_object())
+                    err(ctx, where, "expected an object of fields, got " + kindOf(*it));
                 else {
                     JsonFieldReader r(*this, ctx, *it, where, false);
                     type->visitFields(*c, r);
@@ -621,13 +639,15 @@ GameObject* ContentLibrary::Impl::resolvePath(FileContext& ctx, std::string_view
     std::size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     for (GameObject* root : ctx.roots)
-        if (root->name() == first) return slash == std::string_view::npos ? root : root->findChild(path.substr(slash + 1));
+        if (root->name() == first)
+            return slash == std::string_view::npos ? root : root->findChild(path.substr(slash + 1));
     return nullptr;
 }
 
 void ContentLibrary::Impl::resolve(FileContext& ctx) {
     for (PendingRef& p : ctx.refs) {
-        GameObject* obj = p.path[0] == '@' ? templateRoot(std::string_view(p.path).substr(1)) : resolvePath(ctx, p.path);
+        GameObject* obj =
+            p.path[0] == '@' ? templateRoot(std::string_view(p.path).substr(1)) : resolvePath(ctx, p.path);
         if (p.path[0] == '@') {
             auto it = templates.find(std::string_view(p.path).substr(1));
             if (it != templates.end()) fillTemplate(it->second);
@@ -662,7 +682,8 @@ void ContentLibrary::Impl::resolve(FileContext& ctx) {
                 }
         }
         if (!target) {
-            err(ctx, p.where + "/target", "'" + p.targetPath + "' has no component with method '" + call.method + "'");
+            err(ctx, p.where + "/target",
+                "'" + p.targetPath + "' has no component with method '" + call.method + "'");
             continue;
         }
         call.target.reset(target);
@@ -738,8 +759,8 @@ bool parseJson(ContentLibrary& lib, std::string_view file, std::string_view text
     }
     const std::string& what = sax.message;
     auto pos = what.find("] ");
-    lib.error(std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(col) + ": not valid JSON (" +
-              (pos == std::string::npos ? what : what.substr(pos + 2)) + ")");
+    lib.error(std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(col) +
+              ": not valid JSON (" + (pos == std::string::npos ? what : what.substr(pos + 2)) + ")");
     out = json();
     return false;
 }
@@ -793,7 +814,9 @@ const GameObject* ContentLibrary::findTemplate(std::string_view name) const {
     return it->second.root;
 }
 
-bool ContentLibrary::hasScene(std::string_view name) const { return impl_->scenes.count(name) > 0; }
+bool ContentLibrary::hasScene(std::string_view name) const {
+    return impl_->scenes.count(name) > 0;
+}
 
 std::vector<const GameObject*> ContentLibrary::sceneRoots(std::string_view name) const {
     auto it = impl_->scenes.find(name);
@@ -917,7 +940,9 @@ bool ContentLibrary::loadDirectory(const std::filesystem::path& root) {
                 for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
                     const json& s = doc["scenes"][i];
                     if (s.is_string()) buildList_.push_back(s.get<std::string>());
-                    else error(label(buildFile) + ": /scenes/" + std::to_string(i) + ": expected a scene name, got " + kindOf(s));
+                    else
+                        error(label(buildFile) + ": /scenes/" + std::to_string(i) +
+                              ": expected a scene name, got " + kindOf(s));
                 }
             }
         }
@@ -927,7 +952,8 @@ bool ContentLibrary::loadDirectory(const std::filesystem::path& root) {
     if (std::filesystem::exists(layersFile) && readFile(*this, layersFile, text)) {
         json doc;
         if (parseJson(*this, label(layersFile), text, doc)) {
-            if (!doc.is_object()) error(label(layersFile) + ": /: expected an object of layer numbers to names");
+            if (!doc.is_object())
+                error(label(layersFile) + ": /: expected an object of layer numbers to names");
             else
                 for (auto it = doc.begin(); it != doc.end(); ++it) {
                     int n = -1;
@@ -963,7 +989,8 @@ bool ContentLibrary::loadDirectory(const std::filesystem::path& root) {
     for (const auto& f : jsonFiles(root / "scenes"))
         if (readFile(*this, f, text)) loadSceneText(label(f), text);
     for (const std::string& s : buildList_)
-        if (!impl_->scenes.count(s)) error(label(buildFile) + ": scene '" + s + "' is listed but has no file in scenes/");
+        if (!impl_->scenes.count(s))
+            error(label(buildFile) + ": scene '" + s + "' is listed but has no file in scenes/");
     return errors_.size() == before;
 }
 

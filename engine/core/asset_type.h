@@ -21,7 +21,8 @@ public:
     // a default constructor and a fields() list.
     template <class T>
     static void add() {
-        static const AssetType type{T::kKind, T::kKindName, []() -> std::unique_ptr<Asset> { return std::make_unique<T>(); },
+        static const AssetType type{T::kKind, T::kKindName,
+                                    []() -> std::unique_ptr<Asset> { return std::make_unique<T>(); },
                                     [](Asset& a, FieldVisitor& v) {
                                         if constexpr (HasFields<T>) visitFieldsOf(static_cast<T&>(a), v);
                                     }};

@@ -8,11 +8,16 @@ namespace eng {
 Component::~Component() = default;
 
 void Component::refreshRunnable() {
-    runnable_ = started_ && enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed();
+    runnable_ =
+        started_ && enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed();
 }
 
-Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return owner_->world(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+World& Component::world() const {
+    return owner_->world();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -26,7 +31,9 @@ void Component::setEnabled(bool on) {
     }
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 RoutineHandle Component::startRoutine(Routine routine) {
     if (!owner_ || destroyed_ || !owner_->activeInHierarchy() || owner_->isPrototype()) {
@@ -35,15 +42,23 @@ RoutineHandle Component::startRoutine(Routine routine) {
     return world().scheduler().start(*this, std::move(routine));
 }
 
-void Component::stopRoutine(const RoutineHandle& handle) { world().scheduler().stop(handle); }
-void Component::stopAllRoutines() { world().scheduler().stopAll(*this); }
+void Component::stopRoutine(const RoutineHandle& handle) {
+    world().scheduler().stop(handle);
+}
+void Component::stopAllRoutines() {
+    world().scheduler().stopAll(*this);
+}
 
 void Component::invoke(std::string name, float seconds, std::function<void()> fn) {
     if (!owner_ || destroyed_ || owner_->isPrototype()) return;
     world().scheduler().invoke(*this, std::move(name), seconds, std::move(fn));
 }
 
-void Component::cancelInvoke(std::string_view name) { world().scheduler().cancelInvoke(*this, name); }
-bool Component::isInvoking(std::string_view name) const { return world().scheduler().isInvoking(*this, name); }
+void Component::cancelInvoke(std::string_view name) {
+    world().scheduler().cancelInvoke(*this, name);
+}
+bool Component::isInvoking(std::string_view name) const {
+    return world().scheduler().isInvoking(*this, name);
+}
 
 }  // namespace eng

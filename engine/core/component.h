@@ -89,7 +89,7 @@ private:
     int routineCount_ = 0;
     int invokeCount_ = 0;
     int listIndex_[3] = {-1, -1, -1};  // position in the world's update, fixed and late lists
-    std::size_t startIndex_ = 0;        // position in the world's start queue while queued
+    std::size_t startIndex_ = 0;       // position in the world's start queue while queued
     // started, enabled, on an active object and not being destroyed: the frame loop's one test.
     bool runnable_ = false;
     void refreshRunnable();
@@ -183,7 +183,9 @@ const ComponentType& componentType() {
 }  // namespace eng
 
 // Inside a component class: names the type for content and wires its type description.
-#define ENG_COMPONENT(T)                                              \
-public:                                                               \
-    static constexpr std::string_view kTypeName = #T;                 \
-    const ::eng::ComponentType& type() const override { return ::eng::componentType<T>(); }
+#define ENG_COMPONENT(T)                                \
+public:                                                 \
+    static constexpr std::string_view kTypeName = #T;   \
+    const ::eng::ComponentType& type() const override { \
+        return ::eng::componentType<T>();               \
+    }

@@ -23,7 +23,9 @@ const ComponentType* ComponentRegistry::find(std::string_view name) {
     return nullptr;
 }
 
-const std::vector<const ComponentType*>& ComponentRegistry::all() { return registry(); }
+const std::vector<const ComponentType*>& ComponentRegistry::all() {
+    return registry();
+}
 
 void CallList::invoke() const {
     // Copies: a call may destroy or rebind the owner of this list.

@@ -118,7 +118,9 @@ struct MethodFinder {
 };
 
 template <class T>
-concept HasMethods = requires(T& t, MethodFinder& f) { T::methods(f); };
+concept HasMethods = requires(T& t, MethodFinder& f) {
+    T::methods(f);
+};
 
 template <class T>
 std::uint32_t callbackMaskOf();

@@ -132,11 +132,15 @@ public:
 // Enums used as fields provide their names in declaration order through ADL:
 //   constexpr std::span<const std::string_view> enumNames(MyEnum);
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { enumNames(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+    enumNames(e);
+};
 
 struct FieldAdapter;
 template <class T>
-concept HasFields = requires(T& t, FieldAdapter& a) { t.fields(a); };
+concept HasFields = requires(T& t, FieldAdapter& a) {
+    t.fields(a);
+};
 
 template <class T>
 struct IsRef : std::false_type {};

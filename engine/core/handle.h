@@ -3,8 +3,8 @@
 // Ref to a destroyed target reads empty instead of dangling, even across worlds.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace eng {

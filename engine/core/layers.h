@@ -2,8 +2,8 @@
 #pragma once
 
 #include <array>
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "engine/core/fields.h"
@@ -18,7 +18,7 @@ public:
     static const std::string& name(int layer);
     static void setName(int layer, std::string name);
     static LayerMask mask(std::initializer_list<std::string_view> names);  // unknown names are skipped
-    static void reset();  // back to the fixed names only
+    static void reset();                                                   // back to the fixed names only
 
 private:
     static std::array<std::string, kCount>& names();

@@ -38,9 +38,15 @@ void write(Level level, std::string_view text) {
     }
 }
 
-void setConsoleEnabled(bool on) { state().console = on; }
-void setConsoleLevel(Level min) { state().minimum = min; }
-bool consoleEnabled() { return state().console; }
+void setConsoleEnabled(bool on) {
+    state().console = on;
+}
+void setConsoleLevel(Level min) {
+    state().minimum = min;
+}
+bool consoleEnabled() {
+    return state().console;
+}
 
 int addSink(Sink sink) {
     State& s = state();
@@ -58,7 +64,9 @@ Capture::Capture() {
     id_ = addSink([this](const Line& line) { lines_.push_back(line); });
 }
 
-Capture::~Capture() { removeSink(id_); }
+Capture::~Capture() {
+    removeSink(id_);
+}
 
 bool Capture::contains(std::string_view text) const {
     for (const Line& l : lines_)

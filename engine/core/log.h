@@ -18,9 +18,15 @@ struct Line {
 };
 
 void write(Level level, std::string_view text);
-inline void info(std::string_view text) { write(Level::Info, text); }
-inline void warn(std::string_view text) { write(Level::Warning, text); }
-inline void error(std::string_view text) { write(Level::Error, text); }
+inline void info(std::string_view text) {
+    write(Level::Info, text);
+}
+inline void warn(std::string_view text) {
+    write(Level::Warning, text);
+}
+inline void error(std::string_view text) {
+    write(Level::Error, text);
+}
 
 // Console output on or off (the log lines still reach the sinks).
 void setConsoleEnabled(bool on);

@@ -10,11 +10,11 @@
 
 namespace eng {
 
+using glm::mat4;
 using glm::quat;
 using glm::vec2;
 using glm::vec3;
 using glm::vec4;
-using glm::mat4;
 
 inline constexpr float kPi = 3.1415927f;
 inline constexpr float kDegToRad = kPi / 180.f;
@@ -40,8 +40,12 @@ inline quat unitRotation(quat q) {
 // Rotation by `degrees` about `axis` (need not be normalised).
 quat angleAxis(float degrees, vec3 axis);
 // Linear interpolation with t clamped to [0, 1].
-inline float lerpClamped(float a, float b, float t) { return a + (b - a) * glm::clamp(t, 0.f, 1.f); }
-inline vec3 lerpClamped(vec3 a, vec3 b, float t) { return a + (b - a) * glm::clamp(t, 0.f, 1.f); }
+inline float lerpClamped(float a, float b, float t) {
+    return a + (b - a) * glm::clamp(t, 0.f, 1.f);
+}
+inline vec3 lerpClamped(vec3 a, vec3 b, float t) {
+    return a + (b - a) * glm::clamp(t, 0.f, 1.f);
+}
 // Spherical interpolation with t clamped to [0, 1].
 quat slerpClamped(quat a, quat b, float t);
 // Critically damped smoothing step toward target; velocity is the running velocity.

@@ -17,8 +17,9 @@ using RemapEntry = std::pair<const Object*, Object*>;
 using RemapTable = std::vector<RemapEntry>;
 
 inline void sortRemap(RemapTable& map) {
-    std::sort(map.begin(), map.end(),
-              [](const RemapEntry& a, const RemapEntry& b) { return std::less<const Object*>()(a.first, b.first); });
+    std::sort(map.begin(), map.end(), [](const RemapEntry& a, const RemapEntry& b) {
+        return std::less<const Object*>()(a.first, b.first);
+    });
 }
 
 class RemapVisitor final : public FieldVisitor {
@@ -40,9 +41,9 @@ private:
     void remap(RefBase& ref) {
         const Object* target = ref.object();
         if (!target) return;
-        auto it = std::lower_bound(map_.begin(), map_.end(), target, [](const RemapEntry& e, const Object* t) {
-            return std::less<const Object*>()(e.first, t);
-        });
+        auto it = std::lower_bound(
+            map_.begin(), map_.end(), target,
+            [](const RemapEntry& e, const Object* t) { return std::less<const Object*>()(e.first, t); });
         if (it != map_.end() && it->first == target) ref.reset(it->second);
     }
     const RemapTable& map_;

@@ -64,7 +64,9 @@ public:
         // The scheduler's record of the routine lives in its own frame, at its start: one
         // allocation, and the record's hot half shares a cache line with the resume pointer.
         detail::RoutineState state;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -120,7 +122,9 @@ using PromiseHandle = std::coroutine_handle<Routine::promise_type>;
 
 struct NextFrameAwaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(detail::PromiseHandle h) const { detail::setWait(h.promise().state, detail::WaitKind::NextFrame, 0); }
+    void await_suspend(detail::PromiseHandle h) const {
+        detail::setWait(h.promise().state, detail::WaitKind::NextFrame, 0);
+    }
     void await_resume() const noexcept {}
 };
 struct SecondsAwaiter {
@@ -135,7 +139,9 @@ struct SecondsAwaiter {
 };
 struct EndOfFrameAwaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(detail::PromiseHandle h) const { detail::setWait(h.promise().state, detail::WaitKind::EndOfFrame, 0); }
+    void await_suspend(detail::PromiseHandle h) const {
+        detail::setWait(h.promise().state, detail::WaitKind::EndOfFrame, 0);
+    }
     void await_resume() const noexcept {}
 };
 template <class F>
@@ -159,21 +165,32 @@ struct RoutineEndAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline NextFrameAwaiter nextFrame() { return {}; }
-inline SecondsAwaiter seconds(float s) { return {s, false}; }
-inline SecondsAwaiter realSeconds(float s) { return {s, true}; }
-inline EndOfFrameAwaiter endOfFrame() { return {}; }
+inline NextFrameAwaiter nextFrame() {
+    return {};
+}
+inline SecondsAwaiter seconds(float s) {
+    return {s, false};
+}
+inline SecondsAwaiter realSeconds(float s) {
+    return {s, true};
+}
+inline EndOfFrameAwaiter endOfFrame() {
+    return {};
+}
 
 // Waits until pred() is true, checked once per frame with the routines. Pass a named predicate, or
 // a temporary lambda that captures only pointers and references (trivially destructible).
 template <class F>
 UntilAwaiter<std::remove_cvref_t<F>> until(F&& pred) {
-    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
-                  "bind a predicate with captures that own resources to a named local before co_await until()");
+    static_assert(
+        std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+        "bind a predicate with captures that own resources to a named local before co_await until()");
     return {&pred};
 }
 
 // Only a named handle can be awaited (a temporary one would be destroyed twice by g++ 12).
-inline RoutineEndAwaiter operator co_await(RoutineHandle& h) { return {&h.status()}; }
+inline RoutineEndAwaiter operator co_await(RoutineHandle& h) {
+    return {&h.status()};
+}
 
 }  // namespace eng

@@ -9,7 +9,6 @@
 
 namespace eng {
 
-
 using detail::RoutineState;
 using detail::WaitKind;
 
@@ -42,13 +41,13 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine) {
 
 bool Scheduler::ready(const RoutineState& s) const {
     switch (s.wait) {
-        case WaitKind::None: return true;
-        case WaitKind::NextFrame: return time_.frameCount() > s.frame;
-        case WaitKind::GameTime: return time_.frameCount() > s.frame && time_.time() + 1e-9 >= s.until;
-        case WaitKind::RealTime: return time_.frameCount() > s.frame && time_.realTime() + 1e-9 >= s.until;
-        case WaitKind::EndOfFrame: return false;
-        case WaitKind::RoutineEnd: return !s.status->awaited || s.status->awaited->done;
-        case WaitKind::Condition: return s.status->condition && s.status->condition();
+    case WaitKind::None: return true;
+    case WaitKind::NextFrame: return time_.frameCount() > s.frame;
+    case WaitKind::GameTime: return time_.frameCount() > s.frame && time_.time() + 1e-9 >= s.until;
+    case WaitKind::RealTime: return time_.frameCount() > s.frame && time_.realTime() + 1e-9 >= s.until;
+    case WaitKind::EndOfFrame: return false;
+    case WaitKind::RoutineEnd: return !s.status->awaited || s.status->awaited->done;
+    case WaitKind::Condition: return s.status->condition && s.status->condition();
     }
     return false;
 }
@@ -64,7 +63,8 @@ void Scheduler::resume(RoutineState& s) {
     s.handle.resume();
     s.running = false;
     if (s.wait == WaitKind::EndOfFrame) ++endOfFrameWaiters_;
-    if (s.handle.done() || s.stopRequested) [[unlikely]] ended(s);
+    if (s.handle.done() || s.stopRequested) [[unlikely]]
+        ended(s);
 }
 
 // Out of the resume path: a routine that returned, threw or was stopped while it ran.

@@ -72,7 +72,9 @@ World::~World() {
     if (g_current == this) g_current = previousCurrent_;
 }
 
-World* World::current() { return g_current; }
+World* World::current() {
+    return g_current;
+}
 
 GameObject* World::createObject(std::string name) {
     auto obj = std::make_unique<GameObject>(this, std::move(name));
@@ -146,8 +148,9 @@ GameObject* World::instantiate(const GameObject& original, const InstantiatePara
     return instantiateGroup(originals, true, params.parent, params.hasPose ? &params : nullptr).front();
 }
 
-std::vector<GameObject*> World::instantiateGroup(std::span<const GameObject* const> originals, bool cloneSuffix,
-                                                 GameObject* parent, const InstantiateParams* pose) {
+std::vector<GameObject*> World::instantiateGroup(std::span<const GameObject* const> originals,
+                                                 bool cloneSuffix, GameObject* parent,
+                                                 const InstantiateParams* pose) {
     std::vector<GameObject*> roots;
     {
         Scratch<RemapEntry> mapList(g_remap);
@@ -197,7 +200,8 @@ std::vector<GameObject*> World::instantiateGroup(std::span<const GameObject* con
                 }
                 onObjectCreated(std::move(obj));
                 const auto& kids = src.transform().children();
-                for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->gameObject(), dst});
+                for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+                    stack.push_back({&(*it)->gameObject(), dst});
             }
         }
 
@@ -367,7 +371,8 @@ void World::unlistComponent(Component& c) {
         c.listIndex_[i] = -1;
     }
     if (c.startQueued_) {
-        if (c.startIndex_ < startQueue_.size() && startQueue_[c.startIndex_] == &c) startQueue_[c.startIndex_] = nullptr;
+        if (c.startIndex_ < startQueue_.size() && startQueue_[c.startIndex_] == &c)
+            startQueue_[c.startIndex_] = nullptr;
         c.startQueued_ = false;
     }
 }
@@ -487,20 +492,20 @@ void World::step(float dt) {
     // Objects created after the last frame's starts (by a routine, a delayed call or a late update)
     // get their first frame in the scene that made them, even when that scene is about to go.
     if (scenes_->loading()) runStarts();
-    scenes_->applyPendingLoad();                                    // 1
-    runStarts();                                                    // 2
-    for (System* s : systems_) s->onInput(*this);                   // 3
-    time_.time_ += static_cast<double>(time_.deltaTime_);           // 4
+    scenes_->applyPendingLoad();                           // 1
+    runStarts();                                           // 2
+    for (System* s : systems_) s->onInput(*this);          // 3
+    time_.time_ += static_cast<double>(time_.deltaTime_);  // 4
     time_.current_ = time_.time_;
     runFixedSteps();
     runStarts();
-    runCallbacks(updateList_, &Component::update);                  // 5
+    runCallbacks(updateList_, &Component::update);  // 5
     for (System* s : systems_) s->onUpdate(*this);
-    scheduler_.tick();                                              // 6
-    runCallbacks(lateList_, &Component::lateUpdate);                // 7
+    scheduler_.tick();                                // 6
+    runCallbacks(lateList_, &Component::lateUpdate);  // 7
     for (System* s : systems_) s->onLateUpdate(*this);
-    for (System* s : systems_) s->onRender(*this);                  // 8
-    scheduler_.tickEndOfFrame();                                    // 9
+    for (System* s : systems_) s->onRender(*this);  // 8
+    scheduler_.tickEndOfFrame();                    // 9
     if (!delayedDestroys_.empty()) {
         for (auto& d : delayedDestroys_)
             if (d.at <= time_.time_ + 1e-9) {

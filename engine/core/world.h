@@ -93,11 +93,13 @@ public:
     // the original followed by "(Clone)"; references that point inside the original are remapped to
     // the matching copies, references outside stay as they are.
     GameObject* instantiate(const GameObject& original, const InstantiateParams& params = {});
-    GameObject* instantiate(const GameObject& original, vec3 position, quat rotation, GameObject* parent = nullptr);
+    GameObject* instantiate(const GameObject& original, vec3 position, quat rotation,
+                            GameObject* parent = nullptr);
     GameObject* instantiate(const GameObject& original, GameObject* parent);
     // Several trees at once, sharing one remap table (a scene's roots may refer to each other).
     std::vector<GameObject*> instantiateGroup(std::span<const GameObject* const> originals, bool cloneSuffix,
-                                              GameObject* parent = nullptr, const InstantiateParams* pose = nullptr);
+                                              GameObject* parent = nullptr,
+                                              const InstantiateParams* pose = nullptr);
 
     // Destroys at the end of this frame, or after `delay` seconds of game time.
     void destroy(GameObject* object, float delay = 0.f);
@@ -108,8 +110,8 @@ public:
     void keepAcrossLoads(GameObject* object);
     bool isKept(const GameObject& object) const;
 
-    GameObject* find(std::string_view name) const;            // active objects only
-    GameObject* findWithTag(std::string_view tag) const;      // active objects only
+    GameObject* find(std::string_view name) const;        // active objects only
+    GameObject* findWithTag(std::string_view tag) const;  // active objects only
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     template <class T>
     T* findObjectOfType() const;
@@ -195,7 +197,8 @@ S* World::addSystem(std::unique_ptr<S> s) {
 template <class S>
 S* World::system() const {
     int index = detail::systemIndex<S>();
-    return index < static_cast<int>(systemsByIndex_.size()) ? static_cast<S*>(systemsByIndex_[index]) : nullptr;
+    return index < static_cast<int>(systemsByIndex_.size()) ? static_cast<S*>(systemsByIndex_[index])
+                                                            : nullptr;
 }
 
 }  // namespace eng

@@ -7,7 +7,8 @@ namespace eng {
 namespace {
 // Index of the first key after t (keys are in time order).
 std::size_t firstAfter(const std::vector<Keyframe>& keys, float t) {
-    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
     return static_cast<std::size_t>(it - keys.begin());
 }
 }  // namespace
@@ -33,19 +34,19 @@ bool AnimationTrack::sampleActive(float t) const {
 CallArg AnimationEvent::callArg() const {
     CallArg a;
     switch (arg) {
-        case EventArgKind::None: break;
-        case EventArgKind::Int:
-            a.kind = CallArg::Kind::Int;
-            a.i = intValue;
-            break;
-        case EventArgKind::Float:
-            a.kind = CallArg::Kind::Float;
-            a.f = floatValue;
-            break;
-        case EventArgKind::String:
-            a.kind = CallArg::Kind::String;
-            a.s = stringValue;
-            break;
+    case EventArgKind::None: break;
+    case EventArgKind::Int:
+        a.kind = CallArg::Kind::Int;
+        a.i = intValue;
+        break;
+    case EventArgKind::Float:
+        a.kind = CallArg::Kind::Float;
+        a.f = floatValue;
+        break;
+    case EventArgKind::String:
+        a.kind = CallArg::Kind::String;
+        a.s = stringValue;
+        break;
     }
     return a;
 }

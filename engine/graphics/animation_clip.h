@@ -15,7 +15,9 @@ namespace eng {
 enum class TrackProperty { LocalPosition, LocalEulerAngles, LocalScale, Active };
 inline constexpr std::string_view kTrackPropertyNames[] = {"localPosition", "localEulerAngles", "localScale",
                                                            "active"};
-constexpr std::span<const std::string_view> enumNames(TrackProperty) { return kTrackPropertyNames; }
+constexpr std::span<const std::string_view> enumNames(TrackProperty) {
+    return kTrackPropertyNames;
+}
 
 struct Keyframe {
     float time = 0;
@@ -48,7 +50,9 @@ struct AnimationTrack {
 
 enum class EventArgKind { None, Int, Float, String };
 inline constexpr std::string_view kEventArgKindNames[] = {"none", "int", "float", "string"};
-constexpr std::span<const std::string_view> enumNames(EventArgKind) { return kEventArgKindNames; }
+constexpr std::span<const std::string_view> enumNames(EventArgKind) {
+    return kEventArgKindNames;
+}
 
 struct AnimationEvent {
     float time = 0;

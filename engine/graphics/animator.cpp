@@ -16,7 +16,8 @@ const AnimationClip* Animator::clip() const {
 }
 
 void Animator::play(std::string_view name) {
-    auto it = std::find_if(states.begin(), states.end(), [name](const AnimatorState& s) { return s.name == name; });
+    auto it =
+        std::find_if(states.begin(), states.end(), [name](const AnimatorState& s) { return s.name == name; });
     if (it == states.end()) {
         log::warn("Animator on '" + gameObject().name() + "': no state '" + std::string(name) + "'");
         return;
@@ -42,11 +43,14 @@ bool Animator::isPlaying(std::string_view name) const {
     return isPlaying() && states[static_cast<std::size_t>(run_.value.state)].name == name;
 }
 
-bool Animator::isPlaying() const { return run_.value.state >= 0 && !run_.value.finished; }
+bool Animator::isPlaying() const {
+    return run_.value.state >= 0 && !run_.value.finished;
+}
 
 std::string_view Animator::currentState() const {
     const Run& r = run_.value;
-    return r.state >= 0 ? std::string_view(states[static_cast<std::size_t>(r.state)].name) : std::string_view{};
+    return r.state >= 0 ? std::string_view(states[static_cast<std::size_t>(r.state)].name)
+                        : std::string_view{};
 }
 
 float Animator::normalizedTime() const {
@@ -68,7 +72,8 @@ void Animator::onDisable() {
 
 void Animator::collectEvents(const AnimationClip& c, float upTo, std::vector<std::size_t>& out) {
     Run& r = run_.value;
-    while (r.nextEvent < r.order.size() && c.events[r.order[r.nextEvent]].time <= upTo) out.push_back(r.order[r.nextEvent++]);
+    while (r.nextEvent < r.order.size() && c.events[r.order[r.nextEvent]].time <= upTo)
+        out.push_back(r.order[r.nextEvent++]);
 }
 
 void Animator::advance(const AnimationClip& c, float delta, std::vector<std::size_t>& fired) {
@@ -128,21 +133,21 @@ bool Animator::sample(const AnimationClip& c) {
         Transform& tr = o->transform();
         // Writing only changes keeps the transform's change stamp still for held poses.
         switch (track.property) {
-            case TrackProperty::LocalPosition: {
-                vec3 v = track.sample(t);
-                if (v != tr.localPosition()) tr.setLocalPosition(v);
-                break;
-            }
-            case TrackProperty::LocalEulerAngles: tr.setLocalEulerAngles(track.sample(t)); break;
-            case TrackProperty::LocalScale: {
-                vec3 v = track.sample(t);
-                if (v != tr.localScale()) tr.setLocalScale(v);
-                break;
-            }
-            case TrackProperty::Active:
-                o->setActive(track.sampleActive(t));
-                if (run_.value.generation != generation) return false;
-                break;
+        case TrackProperty::LocalPosition: {
+            vec3 v = track.sample(t);
+            if (v != tr.localPosition()) tr.setLocalPosition(v);
+            break;
+        }
+        case TrackProperty::LocalEulerAngles: tr.setLocalEulerAngles(track.sample(t)); break;
+        case TrackProperty::LocalScale: {
+            vec3 v = track.sample(t);
+            if (v != tr.localScale()) tr.setLocalScale(v);
+            break;
+        }
+        case TrackProperty::Active:
+            o->setActive(track.sampleActive(t));
+            if (run_.value.generation != generation) return false;
+            break;
         }
     }
     return true;

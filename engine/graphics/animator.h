@@ -64,9 +64,9 @@ private:
         float time = 0;
         int loops = 0;
         bool finished = false;
-        bool poseHeld = false;     // the final pose of a finished clip has been applied
-        std::size_t nextEvent = 0;  // into `order`
-        std::vector<std::size_t> order;  // event indices by time
+        bool poseHeld = false;                 // the final pose of a finished clip has been applied
+        std::size_t nextEvent = 0;             // into `order`
+        std::vector<std::size_t> order;        // event indices by time
         std::vector<Ref<GameObject>> targets;  // per track
         std::vector<bool> missingWarned;       // per track
         std::uint32_t generation = 0;          // bumped by play and switch-off

@@ -45,7 +45,8 @@ vec3 Camera::worldToScreenPoint(vec3 p) const {
 
 mat4 Camera::viewMatrix() const {
     // The inverse of the eye's rigid pose; the object's scale does not distort the view.
-    return glm::mat4_cast(glm::inverse(transform().rotation())) * glm::translate(mat4(1.f), -transform().position());
+    return glm::mat4_cast(glm::inverse(transform().rotation())) *
+           glm::translate(mat4(1.f), -transform().position());
 }
 
 mat4 Camera::projectionMatrix(float aspect) const {

@@ -22,7 +22,8 @@ GraphicsRegistry::List<T>& GraphicsRegistry::listOf() {
 template <class T>
 void GraphicsRegistry::List<T>::add(T& c) {
     int& index = c.listIndex_.value.index;
-    if (index >= 0 && static_cast<std::size_t>(index) < items_.size() && items_[static_cast<std::size_t>(index)] == &c)
+    if (index >= 0 && static_cast<std::size_t>(index) < items_.size() &&
+        items_[static_cast<std::size_t>(index)] == &c)
         return;
     if (holes_ * 2 > items_.size()) compact();
     index = static_cast<int>(items_.size());
@@ -32,7 +33,8 @@ void GraphicsRegistry::List<T>::add(T& c) {
 template <class T>
 void GraphicsRegistry::List<T>::remove(T& c) {
     int& index = c.listIndex_.value.index;
-    if (index >= 0 && static_cast<std::size_t>(index) < items_.size() && items_[static_cast<std::size_t>(index)] == &c) {
+    if (index >= 0 && static_cast<std::size_t>(index) < items_.size() &&
+        items_[static_cast<std::size_t>(index)] == &c) {
         items_[static_cast<std::size_t>(index)] = nullptr;
         ++holes_;
     }
@@ -90,11 +92,11 @@ GraphicsRegistry& GraphicsRegistry::install(World& world) {
     return *r;
 }
 
-#define ENG_GRAPHICS_LISTED(T)                                 \
-    template class GraphicsRegistry::List<T>;                  \
-    template void GraphicsRegistry::add<T>(T&);                \
-    template void GraphicsRegistry::remove<T>(T&);             \
-    template void GraphicsRegistry::enlist<T>(T&);             \
+#define ENG_GRAPHICS_LISTED(T)                     \
+    template class GraphicsRegistry::List<T>;      \
+    template void GraphicsRegistry::add<T>(T&);    \
+    template void GraphicsRegistry::remove<T>(T&); \
+    template void GraphicsRegistry::enlist<T>(T&); \
     template void GraphicsRegistry::delist<T>(T&);
 ENG_GRAPHICS_LISTED(MeshRenderer)
 ENG_GRAPHICS_LISTED(ParticleSystem)

@@ -4,6 +4,8 @@
 
 namespace eng {
 
-vec3 Light::direction() const { return transform().forward(); }
+vec3 Light::direction() const {
+    return transform().forward();
+}
 
 }  // namespace eng

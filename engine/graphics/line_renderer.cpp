@@ -7,7 +7,9 @@
 
 namespace eng {
 
-void LineRenderer::setPositionCount(int count) { positions_.resize(static_cast<std::size_t>(std::max(0, count)), vec3(0.f)); }
+void LineRenderer::setPositionCount(int count) {
+    positions_.resize(static_cast<std::size_t>(std::max(0, count)), vec3(0.f));
+}
 
 bool LineRenderer::inRange(int index, const char* what) const {
     if (index >= 0 && index < positionCount()) return true;

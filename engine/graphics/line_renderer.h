@@ -32,7 +32,9 @@ public:
     void setPositionCount(int count);
     void setPosition(int index, vec3 position);
     vec3 getPosition(int index) const;
-    void setPositions(std::span<const vec3> positions) { positions_.assign(positions.begin(), positions.end()); }
+    void setPositions(std::span<const vec3> positions) {
+        positions_.assign(positions.begin(), positions.end());
+    }
     const std::vector<vec3>& positions() const { return positions_; }
     // The positions in world space, for drawing.
     void worldPositions(std::vector<vec3>& out) const;

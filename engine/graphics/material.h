@@ -38,9 +38,11 @@ public:
 };
 
 enum class SpriteShape { Rect, RoundedRect, Circle, Ring, Triangle, Star, Icon, Texture };
-inline constexpr std::string_view kSpriteShapeNames[] = {"Rect", "RoundedRect", "Circle", "Ring",
-                                                         "Triangle", "Star", "Icon", "Texture"};
-constexpr std::span<const std::string_view> enumNames(SpriteShape) { return kSpriteShapeNames; }
+inline constexpr std::string_view kSpriteShapeNames[] = {"Rect",     "RoundedRect", "Circle", "Ring",
+                                                         "Triangle", "Star",        "Icon",   "Texture"};
+constexpr std::span<const std::string_view> enumNames(SpriteShape) {
+    return kSpriteShapeNames;
+}
 
 // A picture for the UI and flat effects. Procedural shapes are drawn by the renderer; `Icon` names a
 // glyph of the renderer's icon set in `icon`; `Texture` draws the named texture tinted by `color`.

@@ -10,7 +10,9 @@ const Material& MeshRenderer::defaultMaterial() {
     return white;
 }
 
-const Material& MeshRenderer::material() const { return sharedMaterial ? *sharedMaterial.ptr : defaultMaterial(); }
+const Material& MeshRenderer::material() const {
+    return sharedMaterial ? *sharedMaterial.ptr : defaultMaterial();
+}
 
 bool MeshRenderer::isMainTexture(std::string_view texture) const {
     if (texture == "_MainTex") return true;

@@ -17,8 +17,11 @@
 namespace eng {
 
 enum class Primitive { Box, Cylinder, Sphere, Plane, Capsule, Cone };
-inline constexpr std::string_view kPrimitiveNames[] = {"Box", "Cylinder", "Sphere", "Plane", "Capsule", "Cone"};
-constexpr std::span<const std::string_view> enumNames(Primitive) { return kPrimitiveNames; }
+inline constexpr std::string_view kPrimitiveNames[] = {"Box",   "Cylinder", "Sphere",
+                                                       "Plane", "Capsule",  "Cone"};
+constexpr std::span<const std::string_view> enumNames(Primitive) {
+    return kPrimitiveNames;
+}
 
 class MeshRenderer final : public Component {
     ENG_COMPONENT(MeshRenderer)

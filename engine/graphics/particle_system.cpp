@@ -125,7 +125,8 @@ void ParticleSystem::retire() {
         if (st.head == st.particles.size()) {
             clear();
         } else if (st.head > 64 && st.head * 2 > st.particles.size()) {
-            st.particles.erase(st.particles.begin(), st.particles.begin() + static_cast<std::ptrdiff_t>(st.head));
+            st.particles.erase(st.particles.begin(),
+                               st.particles.begin() + static_cast<std::ptrdiff_t>(st.head));
             st.head = 0;
         }
     } else {

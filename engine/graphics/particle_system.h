@@ -19,7 +19,9 @@ namespace eng {
 
 enum class EmitShape { Sphere, Cone };
 inline constexpr std::string_view kEmitShapeNames[] = {"Sphere", "Cone"};
-constexpr std::span<const std::string_view> enumNames(EmitShape) { return kEmitShapeNames; }
+constexpr std::span<const std::string_view> enumNames(EmitShape) {
+    return kEmitShapeNames;
+}
 
 struct Particle {
     vec3 origin{0.f};    // where it was launched
@@ -30,7 +32,9 @@ struct Particle {
     float born = 0;  // on its system's clock
     float lifetime = 1;
 
-    vec3 positionAt(float age) const { return origin + velocity * age - vec3(0.f, 0.5f * fall * age * age, 0.f); }
+    vec3 positionAt(float age) const {
+        return origin + velocity * age - vec3(0.f, 0.5f * fall * age * age, 0.f);
+    }
     vec3 velocityAt(float age) const { return velocity - vec3(0.f, fall * age, 0.f); }
 };
 
@@ -48,8 +52,8 @@ public:
     int burstCount = 0;       // particles at the start of each cycle
     float gravity = 0;        // multiple of 9.81 m/s^2 downwards
     EmitShape shape = EmitShape::Cone;
-    float shapeRadius = 1;   // sphere radius, or the radius of the cone's base disc
-    float coneAngle = 25;    // degrees between the cone's axis (+Z) and its rim
+    float shapeRadius = 1;  // sphere radius, or the radius of the cone's base disc
+    float coneAngle = 25;   // degrees between the cone's axis (+Z) and its rim
     int maxParticles = 1000;
     int randomSeed = 1;
 

@@ -44,7 +44,7 @@ bool wholeNumberUpTo(double v, double most) {
 
 // The text form: words separated by spaces; brackets and commas are allowed around numbers.
 class LineReader {
-  public:
+public:
     explicit LineReader(std::string line) {
         for (char& c : line)
             if (c == '(' || c == ')' || c == ',') c = ' ';
@@ -101,7 +101,7 @@ class LineReader {
     }
     std::string error;
 
-  private:
+private:
     std::vector<std::string> words_;
     std::size_t next_ = 0;
 };
@@ -156,7 +156,8 @@ bool parseLine(LineReader& r, int index, ScriptAction& a) {
         double v = 0;
         r.expect("id");
         if (!r.number(v)) return false;
-        if (!wholeNumberUpTo(v, std::numeric_limits<int>::max())) return r.fail("a touch id is a whole number, 0 or more");
+        if (!wholeNumberUpTo(v, std::numeric_limits<int>::max()))
+            return r.fail("a touch id is a whole number, 0 or more");
         id = static_cast<int>(v);
     }
     if (!r.done()) {
@@ -391,34 +392,30 @@ void InputScript::apply(double now, std::uint64_t frame, TouchInput& input) {
         if (state == State::Pending && reached(a.begin, now, frame)) {
             state = State::Active;
             switch (a.kind) {
-                case ScriptAction::Kind::Stick:
-                    input.setStick(a.stick, a.value, true);
-                    break;
-                case ScriptAction::Kind::Key:
-                    input.pressKey(a.key);
-                    break;
-                case ScriptAction::Kind::Touch:
-                    input.touchDown(a.touchId, a.from);
-                    lastTouch_[i] = a.from;
-                    break;
+            case ScriptAction::Kind::Stick: input.setStick(a.stick, a.value, true); break;
+            case ScriptAction::Kind::Key: input.pressKey(a.key); break;
+            case ScriptAction::Kind::Touch:
+                input.touchDown(a.touchId, a.from);
+                lastTouch_[i] = a.from;
+                break;
             }
         }
         if (state != State::Active) continue;
         bool ending = reached(a.end, now, frame);
         switch (a.kind) {
-            case ScriptAction::Kind::Stick:
-                if (ending) input.setStick(a.stick, vec2(0.f), false);
-                break;
-            case ScriptAction::Kind::Key:
-                if (ending) input.releaseKey(a.key);
-                break;
-            case ScriptAction::Kind::Touch: {
-                vec2 p = ending ? a.to : glm::mix(a.from, a.to, progress(a, now, frame));
-                if (p != lastTouch_[i]) input.touchMove(a.touchId, p);
-                lastTouch_[i] = p;
-                if (ending) input.touchUp(a.touchId);
-                break;
-            }
+        case ScriptAction::Kind::Stick:
+            if (ending) input.setStick(a.stick, vec2(0.f), false);
+            break;
+        case ScriptAction::Kind::Key:
+            if (ending) input.releaseKey(a.key);
+            break;
+        case ScriptAction::Kind::Touch: {
+            vec2 p = ending ? a.to : glm::mix(a.from, a.to, progress(a, now, frame));
+            if (p != lastTouch_[i]) input.touchMove(a.touchId, p);
+            lastTouch_[i] = p;
+            if (ending) input.touchUp(a.touchId);
+            break;
+        }
         }
         if (ending) state = State::Done;
     }

@@ -47,7 +47,7 @@ struct ScriptAction {
 // An action starts in the first frame at or after its start and ends in the first frame at or after
 // its end; a press or tap with start == end still shows for one frame (the service sees to that).
 class InputScript {
-  public:
+public:
     // Touch ids of scripted taps and drags, unless given: away from the mouse (0) and real fingers.
     static constexpr int kFirstScriptTouchId = 100;
 
@@ -81,7 +81,7 @@ class InputScript {
     // Feeds the service what is due at this moment; `now` is real time, `frame` the frame number.
     void apply(double now, std::uint64_t frame, TouchInput& input);
 
-  private:
+private:
     enum class State : unsigned char { Pending, Active, Done };
     std::vector<ScriptAction> actions_;
     std::vector<State> states_;

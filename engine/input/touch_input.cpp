@@ -233,26 +233,23 @@ void TouchInput::sampleTouches() {
         Touch* t = wait ? nullptr : find(e.id);
         bool ended = t && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled);
         switch (e.kind) {
-            case TouchEventKind::Down:
-                if (!wait && !t)
-                    touches_.push_back(Touch{e.id, e.position, vec2(0.f), TouchPhase::Began});
-                else
-                    wait = true;
-                break;
-            case TouchEventKind::Move:
-                if (t && !ended && e.position != t->position) {
-                    t->deltaPosition += e.position - t->position;
-                    t->position = e.position;
-                    if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
-                }
-                break;
-            case TouchEventKind::Up:
-            case TouchEventKind::Cancel:
-                if (t && t->phase == TouchPhase::Began)
-                    wait = true;
-                else if (t && !ended)
-                    t->phase = e.kind == TouchEventKind::Up ? TouchPhase::Ended : TouchPhase::Canceled;
-                break;
+        case TouchEventKind::Down:
+            if (!wait && !t) touches_.push_back(Touch{e.id, e.position, vec2(0.f), TouchPhase::Began});
+            else wait = true;
+            break;
+        case TouchEventKind::Move:
+            if (t && !ended && e.position != t->position) {
+                t->deltaPosition += e.position - t->position;
+                t->position = e.position;
+                if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
+            }
+            break;
+        case TouchEventKind::Up:
+        case TouchEventKind::Cancel:
+            if (t && t->phase == TouchPhase::Began) wait = true;
+            else if (t && !ended)
+                t->phase = e.kind == TouchEventKind::Up ? TouchPhase::Ended : TouchPhase::Canceled;
+            break;
         }
         if (wait) {
             later.push_back(e);

@@ -39,7 +39,7 @@ struct Touch {
 // every on-screen control of a stick is hidden, the stick rests (0, not held) and writes to it from
 // any source are dropped. A stick with no on-screen control takes every source's writes.
 class TouchInput final : public System {
-  public:
+public:
     static constexpr std::string_view kMoveStick = "move";  // axes "Horizontal", "Vertical"
     static constexpr std::string_view kAimStick = "aim";    // axes "Mouse X", "Mouse Y"
 
@@ -88,7 +88,7 @@ class TouchInput final : public System {
 
     void onInput(World& world) override { sampleFrame(world); }
 
-  private:
+private:
     struct Stick {
         std::string name, xAxis, yAxis;
         StickState pending, current;

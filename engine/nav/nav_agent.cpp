@@ -18,7 +18,9 @@ bool taggedUp(const GameObject& o, const std::string& tag) {
     return false;
 }
 
-bool isStatic(const Collider& c) { return c.gameObject().getComponent<Rigidbody>() == nullptr; }
+bool isStatic(const Collider& c) {
+    return c.gameObject().getComponent<Rigidbody>() == nullptr;
+}
 
 struct WorldBox {
     vec3 center;
@@ -101,7 +103,8 @@ void NavigationSystem::build(World& world) {
     for (const auto& a : settings_.areas) mesh_->setAreaCost(a.area, a.cost);
     agents_ = std::make_unique<nav::AgentSystem>(*mesh_);
     ++builds_;
-    lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    lastBuildMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     log::info("navigation: mesh of " + std::to_string(mesh_->polygonCount()) + " polygons built in " +
               std::to_string(lastBuildMs_) + " ms");
 }
@@ -123,8 +126,8 @@ void NavigationSystem::onUpdate(World& world) {
     if (dt <= 0.f) return;
     agents_->update(dt);
     for (const Ref<NavMeshAgent>& r : members_)
-        if (NavMeshAgent* a = r.get(); a && a->joined().serial == builds_ && a->joined().id >= 0 &&
-                                       a->isActiveAndEnabled())
+        if (NavMeshAgent* a = r.get();
+            a && a->joined().serial == builds_ && a->joined().id >= 0 && a->isActiveAndEnabled())
             a->follow(*agents_);
 }
 
@@ -222,7 +225,9 @@ const nav::AgentSystem* liveAgents(const NavMeshAgent& a, int serial, int id) {
 }
 }  // namespace
 
-bool NavMeshAgent::onMesh() const { return liveAgents(*this, joined().serial, joined().id) != nullptr; }
+bool NavMeshAgent::onMesh() const {
+    return liveAgents(*this, joined().serial, joined().id) != nullptr;
+}
 
 bool NavMeshAgent::arrived() const {
     const nav::AgentSystem* s = liveAgents(*this, joined().serial, joined().id);

@@ -272,7 +272,7 @@ constexpr int kSampleLevels = 2;  // the second round samples half as wide round
 // A uniform grid over the XZ box round the agents, refilled every update: agents sorted by cell,
 // row by row, so the cells of one row of a query lie side by side.
 class Grid {
-  public:
+public:
     struct Item {
         float x, z, y, halfHeight;
         int id;
@@ -325,7 +325,7 @@ class Grid {
         }
     }
 
-  private:
+private:
     int column(float x) const { return static_cast<int>(std::floor((x - minX_) * inv_)); }
     int row(float z) const { return static_cast<int>(std::floor((z - minZ_) * inv_)); }
     int index(int cx, int cz) const {
@@ -817,12 +817,11 @@ struct AgentSystem::Impl {
                     chosen = v;
                 }
             };
-            if (carried < best)
-                best = carried;
-            else
-                tryVelocity(centre);
+            if (carried < best) best = carried;
+            else tryVelocity(centre);
             for (float ring : {1.f, 0.5f})
-                for (std::size_t k = 0; k < kRingPoints; ++k) tryVelocity(centre + ringDir[k] * (reach * ring));
+                for (std::size_t k = 0; k < kRingPoints; ++k)
+                    tryVelocity(centre + ringDir[k] * (reach * ring));
             centre = chosen;
             carried = best;
             reach *= 0.5f;

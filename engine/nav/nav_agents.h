@@ -21,7 +21,7 @@ struct AgentParams {
 };
 
 class AgentSystem {
-  public:
+public:
     // Room for maxAgents at first; a full system doubles its room when one more is added.
     explicit AgentSystem(const NavMesh& mesh, int maxAgents = 128);
     ~AgentSystem();
@@ -67,7 +67,7 @@ class AgentSystem {
 
     int activeCount() const;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -143,10 +143,8 @@ void InputGeometry::addBox(glm::vec3 center, glm::vec3 halfExtents, glm::quat ro
         if (!outward) n = -n;
         const AreaId faceArea = (walkableTop && n.y > 0.f) ? area : AreaId{RC_NULL_AREA};
         const int q[4] = {base + f[0], base + f[1], base + f[2], base + f[3]};
-        if (outward)
-            indices_.insert(indices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-        else
-            indices_.insert(indices_.end(), {q[0], q[2], q[1], q[0], q[3], q[2]});
+        if (outward) indices_.insert(indices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+        else indices_.insert(indices_.end(), {q[0], q[2], q[1], q[0], q[3], q[2]});
         triangleAreas_.insert(triangleAreas_.end(), {faceArea, faceArea});
     }
 
@@ -315,13 +313,13 @@ std::unique_ptr<NavMesh> NavMesh::build(const InputGeometry& geometry, const Bui
     }
     bool regionsOk = false;
     switch (s.partition) {
-        case Partition::Watershed:
-            regionsOk = rcBuildDistanceField(&ctx, *b.chf) &&
-                        rcBuildRegions(&ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
-            break;
-        case Partition::Monotone:
-            regionsOk = rcBuildRegionsMonotone(&ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
-            break;
+    case Partition::Watershed:
+        regionsOk = rcBuildDistanceField(&ctx, *b.chf) &&
+                    rcBuildRegions(&ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+        break;
+    case Partition::Monotone:
+        regionsOk = rcBuildRegionsMonotone(&ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+        break;
     }
     if (!regionsOk) {
         fail(error, "region building failed");

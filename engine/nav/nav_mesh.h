@@ -52,7 +52,7 @@ struct Bounds {
 // their upper side is the floor); obstacle triangles only block. Boxes are solid: no floor inside a
 // box's footprint, from its bottom up, is walkable, and an obstacle box's top never is either.
 class InputGeometry {
-  public:
+public:
     void addTriangles(std::span<const glm::vec3> vertices, std::span<const std::uint32_t> indices,
                       bool walkable, AreaId area = kGroundArea);
     // A ground slab: walkableTop = true (its top gets `area`); a wall or crate: false.
@@ -65,7 +65,7 @@ class InputGeometry {
     int triangleCount() const { return static_cast<int>(triangleAreas_.size()); }
     Bounds bounds() const;
 
-  private:
+private:
     friend class NavMesh;
     struct SolidVolume {
         std::vector<glm::vec3> footprint;  // convex, in the XZ plane
@@ -81,7 +81,7 @@ class InputGeometry {
 };
 
 class NavMesh {
-  public:
+public:
     // nullptr and a reason in *error when nothing walkable comes out (empty geometry, bad settings).
     static std::unique_ptr<NavMesh> build(const InputGeometry& geometry, const BuildSettings& settings,
                                           std::string* error = nullptr);
@@ -114,7 +114,7 @@ class NavMesh {
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-  private:
+private:
     NavMesh(std::unique_ptr<Impl> impl, const BuildSettings& settings);
 
     std::unique_ptr<Impl> impl_;

@@ -11,13 +11,17 @@ namespace {
 std::uint64_t userOf(const Collider& c) {
     return (static_cast<std::uint64_t>(c.handleGeneration()) << 32) | c.handleIndex();
 }
-phys::Pose poseOf(const Transform& t) { return {t.position(), t.rotation()}; }
+phys::Pose poseOf(const Transform& t) {
+    return {t.position(), t.rotation()};
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Colliders
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const {
+    return gameObject().getComponent<Rigidbody>();
+}
 
 void Collider::onEnable() {
     Link& l = link();
@@ -70,7 +74,8 @@ phys::ShapeDesc MeshCollider::shape() const {
         auto m = std::make_shared<phys::TriangleMesh>();
         m->vertices = vertices;
         for (int i : indices)
-            if (i >= 0 && static_cast<std::size_t>(i) < vertices.size()) m->indices.push_back(static_cast<std::uint32_t>(i));
+            if (i >= 0 && static_cast<std::size_t>(i) < vertices.size())
+                m->indices.push_back(static_cast<std::uint32_t>(i));
         m->indices.resize(m->indices.size() / 3 * 3);
         mesh_ = std::move(m);
     }
@@ -303,8 +308,8 @@ void PhysicsSystem::onFixedStep(World&, float dt) {
     }
 }
 
-std::optional<RaycastHit> PhysicsSystem::raycast(vec3 origin, vec3 direction, float maxDistance, LayerMask mask,
-                                                 bool hitTriggers) {
+std::optional<RaycastHit> PhysicsSystem::raycast(vec3 origin, vec3 direction, float maxDistance,
+                                                 LayerMask mask, bool hitTriggers) {
     syncBodies();
     pushPoses();
     auto hit = world_.raycast(origin, direction, maxDistance, mask.bits, hitTriggers);
@@ -314,7 +319,8 @@ std::optional<RaycastHit> PhysicsSystem::raycast(vec3 origin, vec3 direction, fl
     return RaycastHit{c, &c->gameObject(), hit->point, hit->normal, hit->distance};
 }
 
-std::vector<Collider*> PhysicsSystem::overlapSphere(vec3 center, float radius, LayerMask mask, bool hitTriggers) {
+std::vector<Collider*> PhysicsSystem::overlapSphere(vec3 center, float radius, LayerMask mask,
+                                                    bool hitTriggers) {
     syncBodies();
     pushPoses();
     scratchIds_.clear();

@@ -159,7 +159,6 @@ struct RaycastHit {
     float distance = 0.f;
 };
 
-
 class PhysicsSystem final : public System {
 public:
     PhysicsSystem();
@@ -174,7 +173,8 @@ public:
 
     std::optional<RaycastHit> raycast(vec3 origin, vec3 direction, float maxDistance, LayerMask mask,
                                       bool hitTriggers = true);
-    std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance, LayerMask mask, bool hitTriggers = true) {
+    std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance, LayerMask mask,
+                                      bool hitTriggers = true) {
         return raycast(ray.origin, ray.direction, maxDistance, mask, hitTriggers);
     }
     std::vector<Collider*> overlapSphere(vec3 center, float radius, LayerMask mask, bool hitTriggers = true);

@@ -35,8 +35,12 @@ constexpr float kSleepAngular = 0.1f;
 // Ray and sphere tests over masks with at most this many bodies skip the broadphase.
 constexpr std::size_t kFewBodies = 16;
 
-btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btVector3 toBt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 toGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
 btQuaternion toBt(glm::quat q) {
     const float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
     if (std::abs(len2 - 1.f) < 1e-6f) return {q.x, q.y, q.z, q.w};  // the usual case: already unit
@@ -45,12 +49,20 @@ btQuaternion toBt(glm::quat q) {
     const float inv = 1.f / len;
     return {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
 }
-glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
-btTransform toBt(const Pose& p) { return btTransform(toBt(p.rotation), toBt(p.position)); }
+glm::quat toGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+btTransform toBt(const Pose& p) {
+    return btTransform(toBt(p.rotation), toBt(p.position));
+}
 
-bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-bool layerInRange(int layer) { return layer >= 0 && layer < kLayerCount; }
+bool layerInRange(int layer) {
+    return layer >= 0 && layer < kLayerCount;
+}
 
 // One triangle mesh as Bullet sees it, shared by every body that uses the same TriangleMesh.
 struct MeshData {
@@ -79,8 +91,7 @@ public:
             const auto u1 = static_cast<std::uint32_t>(p.m_pProxy1 ? p.m_pProxy1->m_uniqueId : 0);
             order_.push_back({(std::uint64_t{u0} << 32) | u1, i});
         }
-        std::sort(order_.begin(), order_.end(),
-                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        std::sort(order_.begin(), order_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
         removals_.clear();
         for (const Entry& e : order_) {
             btBroadphasePair& p = pairs[e.index];
@@ -284,9 +295,8 @@ struct PhysicsWorld::Impl {
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {
             if (cp.getDistance() > 0.f) return 0.f;
-            const btCollisionObject* other = w0->getCollisionObject() == &impl.probe
-                                                 ? w1->getCollisionObject()
-                                                 : w0->getCollisionObject();
+            const btCollisionObject* other =
+                w0->getCollisionObject() == &impl.probe ? w1->getCollisionObject() : w0->getCollisionObject();
             // A mesh reports one point per triangle; the points of one body arrive together.
             if (other == last) return 0.f;
             last = other;
@@ -323,9 +333,7 @@ struct PhysicsWorld::Impl {
             if (b.live && b.enabled) world.removeRigidBody(b.rb.get());
     }
 
-    bool collides(int a, int b) const {
-        return ((matrix[a] >> static_cast<std::uint32_t>(b)) & 1u) != 0;
-    }
+    bool collides(int a, int b) const { return ((matrix[a] >> static_cast<std::uint32_t>(b)) & 1u) != 0; }
 
     BodyId idOf(std::uint32_t index) const { return (slots[index].generation << kIndexBits) | index; }
 
@@ -360,11 +368,21 @@ struct PhysicsWorld::Impl {
     }
 
     static bool meshUsable(const TriangleMesh* mesh, std::string& why) {
-        if (!mesh) { why = "no mesh given"; return false; }
-        if (mesh->vertices.empty() || mesh->indices.empty()) { why = "the mesh is empty"; return false; }
-        if (mesh->indices.size() % 3 != 0) { why = "index count is not a multiple of 3"; return false; }
+        if (!mesh) {
+            why = "no mesh given";
+            return false;
+        }
+        if (mesh->vertices.empty() || mesh->indices.empty()) {
+            why = "the mesh is empty";
+            return false;
+        }
+        if (mesh->indices.size() % 3 != 0) {
+            why = "index count is not a multiple of 3";
+            return false;
+        }
         const auto n = mesh->vertices.size();
-        if (std::any_of(mesh->indices.begin(), mesh->indices.end(), [n](std::uint32_t i) { return i >= n; })) {
+        if (std::any_of(mesh->indices.begin(), mesh->indices.end(),
+                        [n](std::uint32_t i) { return i >= n; })) {
             why = "an index is past the last vertex";
             return false;
         }
@@ -378,37 +396,38 @@ struct PhysicsWorld::Impl {
         const glm::vec3 s = glm::abs(b.scale);
         constexpr float kMin = 1e-4f;
         switch (d.type) {
-            case ShapeType::Box:
-                b.shape = std::make_unique<btBoxShape>(toBt(glm::max(d.halfExtents * s, glm::vec3(kMin))));
-                break;
-            case ShapeType::Sphere:
-                b.shape = std::make_unique<btSphereShape>(std::max(d.radius * std::max({s.x, s.y, s.z}), kMin));
-                break;
-            case ShapeType::Capsule: {
-                const float r = std::max(d.radius * std::max(s.x, s.z), kMin);
-                const float h = d.height * s.y;
-                b.shape = std::make_unique<btCapsuleShape>(r, std::max(h - 2.f * r, 0.f));
-                break;
+        case ShapeType::Box:
+            b.shape = std::make_unique<btBoxShape>(toBt(glm::max(d.halfExtents * s, glm::vec3(kMin))));
+            break;
+        case ShapeType::Sphere:
+            b.shape = std::make_unique<btSphereShape>(std::max(d.radius * std::max({s.x, s.y, s.z}), kMin));
+            break;
+        case ShapeType::Capsule: {
+            const float r = std::max(d.radius * std::max(s.x, s.z), kMin);
+            const float h = d.height * s.y;
+            b.shape = std::make_unique<btCapsuleShape>(r, std::max(h - 2.f * r, 0.f));
+            break;
+        }
+        case ShapeType::Mesh:
+            if (b.kind == BodyKind::Dynamic) {
+                const auto& v = d.mesh->vertices;
+                auto hull = std::make_unique<btConvexHullShape>(&v[0].x, static_cast<int>(v.size()),
+                                                                static_cast<int>(sizeof(glm::vec3)));
+                hull->optimizeConvexHull();
+                hull->setMargin(0.01f);
+                hull->setLocalScaling(toBt(s));
+                b.shape = std::move(hull);
+            } else {
+                b.shape = std::make_unique<btScaledBvhTriangleMeshShape>(b.mesh->bvh.get(), toBt(s));
             }
-            case ShapeType::Mesh:
-                if (b.kind == BodyKind::Dynamic) {
-                    const auto& v = d.mesh->vertices;
-                    auto hull = std::make_unique<btConvexHullShape>(&v[0].x, static_cast<int>(v.size()),
-                                                                    static_cast<int>(sizeof(glm::vec3)));
-                    hull->optimizeConvexHull();
-                    hull->setMargin(0.01f);
-                    hull->setLocalScaling(toBt(s));
-                    b.shape = std::move(hull);
-                } else {
-                    b.shape = std::make_unique<btScaledBvhTriangleMeshShape>(b.mesh->bvh.get(), toBt(s));
-                }
-                break;
+            break;
         }
         b.offset.reset();
         if (d.center != glm::vec3(0.f)) {
             // No tree inside: one child needs none, and Bullet's tree walk allocates per ray.
             b.offset = std::make_unique<btCompoundShape>(false, 1);
-            b.offset->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(d.center * s)), b.shape.get());
+            b.offset->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(d.center * s)),
+                                    b.shape.get());
         }
     }
 
@@ -512,7 +531,8 @@ struct PhysicsWorld::Impl {
             const BodyId a = idOf(static_cast<std::uint32_t>(m->getBody0()->getUserIndex()));
             const BodyId b = idOf(static_cast<std::uint32_t>(m->getBody1()->getUserIndex()));
             const std::uint64_t key = (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
-            touches.push_back({key, p.getDistance(), toGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f)});
+            touches.push_back(
+                {key, p.getDistance(), toGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f)});
         }
         std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
             return x.key < y.key || (x.key == y.key && x.distance < y.distance);
@@ -617,7 +637,8 @@ BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
         log::warn("physics: a dynamic body needs a positive mass; using 1");
         b.mass = 1.f;
     }
-    if (desc.shape.type == ShapeType::Mesh && desc.kind != BodyKind::Dynamic) b.mesh = w.meshFor(desc.shape.mesh);
+    if (desc.shape.type == ShapeType::Mesh && desc.kind != BodyKind::Dynamic)
+        b.mesh = w.meshFor(desc.shape.mesh);
     w.buildShape(b);
 
     const btTransform start = toBt(desc.pose);
@@ -677,8 +698,12 @@ void PhysicsWorld::removeBody(BodyId id) {
     if (++b->generation <= kMaxGeneration) w.freeSlots.push_back(index);
 }
 
-bool PhysicsWorld::valid(BodyId id) const { return impl_->find(id) != nullptr; }
-std::size_t PhysicsWorld::bodyCount() const { return impl_->liveCount; }
+bool PhysicsWorld::valid(BodyId id) const {
+    return impl_->find(id) != nullptr;
+}
+std::size_t PhysicsWorld::bodyCount() const {
+    return impl_->liveCount;
+}
 
 void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     Impl::Body* b = impl_->find(id);
@@ -753,10 +778,10 @@ void PhysicsWorld::addForce(BodyId id, glm::vec3 f, ForceMode mode) {
     if (!b || b->kind != BodyKind::Dynamic || !finite(f)) return;
     btRigidBody& rb = *b->rb;
     switch (mode) {
-        case ForceMode::Force: rb.applyCentralForce(toBt(f)); break;
-        case ForceMode::Acceleration: rb.applyCentralForce(toBt(f * b->mass)); break;
-        case ForceMode::Impulse: rb.applyCentralImpulse(toBt(f)); break;
-        case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + toBt(f)); break;
+    case ForceMode::Force: rb.applyCentralForce(toBt(f)); break;
+    case ForceMode::Acceleration: rb.applyCentralForce(toBt(f * b->mass)); break;
+    case ForceMode::Impulse: rb.applyCentralImpulse(toBt(f)); break;
+    case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + toBt(f)); break;
     }
     rb.activate(true);
 }
@@ -801,7 +826,9 @@ std::uint64_t PhysicsWorld::user(BodyId id) const {
     return b ? b->user : 0;
 }
 
-glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+glm::vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsWorld::setGravity(glm::vec3 g) {
     Impl& w = *impl_;
@@ -817,7 +844,8 @@ void PhysicsWorld::setGravity(glm::vec3 g) {
 
 void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
     if (!layerInRange(a) || !layerInRange(b)) {
-        log::error("physics: layers " + std::to_string(a) + " and " + std::to_string(b) + " are not both in 0..31");
+        log::error("physics: layers " + std::to_string(a) + " and " + std::to_string(b) +
+                   " are not both in 0..31");
         return;
     }
     Impl& w = *impl_;
@@ -856,13 +884,18 @@ void PhysicsWorld::step(float dt) {
     w.inStep = false;
 }
 
-std::span<const ContactEvent> PhysicsWorld::beganThisStep() const { return impl_->events; }
-const PhysicsWorld::StepStats& PhysicsWorld::stepStats() const { return impl_->stats; }
+std::span<const ContactEvent> PhysicsWorld::beganThisStep() const {
+    return impl_->events;
+}
+const PhysicsWorld::StepStats& PhysicsWorld::stepStats() const {
+    return impl_->stats;
+}
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                             std::uint32_t layerMask, bool hitTriggers) const {
     Impl& w = *impl_;
-    const float len = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const float len =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     if (!(len > 0.f) || !std::isfinite(len) || !(maxDistance > 0.f) || !finite(origin)) return std::nullopt;
     const float reach = std::min(maxDistance, kMaxRayLength);
     const glm::vec3 dir = direction / len;
@@ -924,7 +957,8 @@ void PhysicsWorld::overlapSphere(glm::vec3 center, float radius, std::uint32_t l
     w.world.contactTest(&w.probe, cb);
 }
 
-bool PhysicsWorld::checkSphere(glm::vec3 center, float radius, std::uint32_t layerMask, bool hitTriggers) const {
+bool PhysicsWorld::checkSphere(glm::vec3 center, float radius, std::uint32_t layerMask,
+                               bool hitTriggers) const {
     Impl& w = *impl_;
     if (!(radius > 0.f) || !finite(center)) return false;
     w.probeShape.setUnscaledRadius(radius);
@@ -939,8 +973,7 @@ bool PhysicsWorld::checkSphere(glm::vec3 center, float radius, std::uint32_t lay
         if (!TestAabbAgainstAabb2(lo, hi, min, max)) return true;
         if (const Primitive p = primitiveOf(rb); p.kind != Primitive::kOther)
             cb.found = ballTouches(p, c, radius);
-        else
-            w.world.contactPairTest(&w.probe, &rb, cb);
+        else w.world.contactPairTest(&w.probe, &rb, cb);
         return !cb.found;  // one is enough
     });
     if (!few) {

@@ -36,10 +36,10 @@ struct TriangleMesh {
 
 struct ShapeDesc {
     ShapeType type = ShapeType::Box;
-    glm::vec3 halfExtents{0.5f};  // box
-    float radius = 0.5f;          // sphere, capsule
-    float height = 2.f;           // capsule: total height along local Y, caps included
-    glm::vec3 center{0.f};        // offset of the shape from the body's origin, in body space
+    glm::vec3 halfExtents{0.5f};               // box
+    float radius = 0.5f;                       // sphere, capsule
+    float height = 2.f;                        // capsule: total height along local Y, caps included
+    glm::vec3 center{0.f};                     // offset of the shape from the body's origin, in body space
     std::shared_ptr<const TriangleMesh> mesh;  // mesh; a dynamic body collides with its convex hull
 };
 
@@ -52,14 +52,14 @@ struct Pose {
 struct BodyDesc {
     BodyKind kind = BodyKind::Static;
     ShapeDesc shape;
-    glm::vec3 scale{1.f};        // sphere: largest axis; capsule: radius by the larger of X and Z
-    bool isTrigger = false;      // reports overlaps, pushes nothing
-    float mass = 1.f;            // dynamic only
+    glm::vec3 scale{1.f};    // sphere: largest axis; capsule: radius by the larger of X and Z
+    bool isTrigger = false;  // reports overlaps, pushes nothing
+    float mass = 1.f;        // dynamic only
     bool useGravity = true;
     bool freezeRotation = false;
     float friction = 0.5f;
     float restitution = 0.f;
-    float linearDamping = 0.f;   // each step the velocity loses dt * linearDamping of itself
+    float linearDamping = 0.f;  // each step the velocity loses dt * linearDamping of itself
     int layer = 0;
     std::uint64_t user = 0;
     Pose pose;
@@ -108,7 +108,7 @@ public:
     glm::vec3 linearVelocity(BodyId id) const;
     void setLinearVelocity(BodyId id, glm::vec3 v);  // dynamic only
     glm::vec3 angularVelocity(BodyId id) const;
-    void setAngularVelocity(BodyId id, glm::vec3 w);  // dynamic only
+    void setAngularVelocity(BodyId id, glm::vec3 w);                           // dynamic only
     void addForce(BodyId id, glm::vec3 f, ForceMode mode = ForceMode::Force);  // dynamic only
     // A disabled body leaves the world (no contacts, no queries) but keeps its id and state.
     void setEnabled(BodyId id, bool enabled);
@@ -141,10 +141,9 @@ public:
     std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                   std::uint32_t layerMask, bool hitTriggers = true) const;
     // Appends every body whose collider overlaps the sphere.
-    void overlapSphere(glm::vec3 center, float radius, std::uint32_t layerMask,
-                       std::vector<BodyId>& out, bool hitTriggers = true) const;
-    bool checkSphere(glm::vec3 center, float radius, std::uint32_t layerMask,
-                     bool hitTriggers = true) const;
+    void overlapSphere(glm::vec3 center, float radius, std::uint32_t layerMask, std::vector<BodyId>& out,
+                       bool hitTriggers = true) const;
+    bool checkSphere(glm::vec3 center, float radius, std::uint32_t layerMask, bool hitTriggers = true) const;
 
 private:
     struct Impl;

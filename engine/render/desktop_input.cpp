@@ -23,8 +23,10 @@ vec2 DesktopControls::StickKeys::value() const {
 
 KeyCode DesktopControls::keyFromSdl(int k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
-    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
-    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
     switch (k) {
     case SDLK_SPACE: return KeyCode::Space;
     case SDLK_RETURN: return KeyCode::Return;
@@ -75,7 +77,8 @@ void DesktopControls::key(int sdlKey, bool down, bool shift) {
     case SDLK_DOWN: {
         dir = sdlKey == SDLK_LEFT ? Left : sdlKey == SDLK_RIGHT ? Right : sdlKey == SDLK_UP ? Up : Down;
         // An arrow keeps the stick it chose when it went down, whatever shift does meanwhile.
-        auto it = std::find_if(arrows_.begin(), arrows_.end(), [&](const HeldArrow& h) { return h.sdlKey == sdlKey; });
+        auto it = std::find_if(arrows_.begin(), arrows_.end(),
+                               [&](const HeldArrow& h) { return h.sdlKey == sdlKey; });
         if (down) {
             if (it != arrows_.end()) return;  // key repeat
             aim = shift;
@@ -121,10 +124,22 @@ void DesktopControls::update() {
 
 void DesktopControls::padAxis(int axis, float value) {
     switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX: padSticks_[0].x = value; applyPad(false); break;
-    case SDL_CONTROLLER_AXIS_LEFTY: padSticks_[0].y = -value; applyPad(false); break;
-    case SDL_CONTROLLER_AXIS_RIGHTX: padSticks_[1].x = value; applyPad(true); break;
-    case SDL_CONTROLLER_AXIS_RIGHTY: padSticks_[1].y = -value; applyPad(true); break;
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        padSticks_[0].x = value;
+        applyPad(false);
+        break;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        padSticks_[0].y = -value;
+        applyPad(false);
+        break;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        padSticks_[1].x = value;
+        applyPad(true);
+        break;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        padSticks_[1].y = -value;
+        applyPad(true);
+        break;
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
         bool held = value > 0.5f;
         if (held != input_->key(KeyCode::Space)) {
@@ -208,7 +223,8 @@ void DesktopControls::releaseAll() {
 }
 
 vec2 DesktopControls::toScreen(vec2 p, vec2 windowSize, vec2 pixelSize) {
-    vec2 scale(windowSize.x > 0.f ? pixelSize.x / windowSize.x : 1.f, windowSize.y > 0.f ? pixelSize.y / windowSize.y : 1.f);
+    vec2 scale(windowSize.x > 0.f ? pixelSize.x / windowSize.x : 1.f,
+               windowSize.y > 0.f ? pixelSize.y / windowSize.y : 1.f);
     return {p.x * scale.x, pixelSize.y - p.y * scale.y};
 }
 

@@ -66,7 +66,7 @@ private:
 
     TouchInput* input_;
     StickKeys moveKeys_, aimKeys_;
-    std::vector<HeldArrow> arrows_;  // which stick each held arrow key went to
+    std::vector<HeldArrow> arrows_;               // which stick each held arrow key went to
     vec2 padSticks_[2] = {vec2(0.f), vec2(0.f)};  // move, aim
     bool padHeld_[2] = {false, false};
     bool tookInput_[2] = {true, true};  // whether each stick took input at the last update

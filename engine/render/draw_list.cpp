@@ -23,7 +23,9 @@ int textureIndex(SceneDrawList& list, const std::string& name) {
     return static_cast<int>(list.textureNames.size() - 1);
 }
 
-vec4 toVec4(Color c) { return {c.r, c.g, c.b, c.a}; }
+vec4 toVec4(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 MeshBatch& batchFor(SceneDrawList& list, Primitive mesh, int texture, bool transparent) {
     std::vector<int>& slots = list.batchSlots;
@@ -32,13 +34,15 @@ MeshBatch& batchFor(SceneDrawList& list, Primitive mesh, int texture, bool trans
                           static_cast<std::size_t>(mesh);
         if (key >= slots.size()) slots.resize(key + 1, -1);
         int& slot = slots[key];
-        if (slot < 0 || static_cast<std::size_t>(slot) >= list.batches.size() || list.batches[static_cast<std::size_t>(slot)].mesh != mesh ||
+        if (slot < 0 || static_cast<std::size_t>(slot) >= list.batches.size() ||
+            list.batches[static_cast<std::size_t>(slot)].mesh != mesh ||
             list.batches[static_cast<std::size_t>(slot)].texture != texture ||
             list.batches[static_cast<std::size_t>(slot)].transparent != transparent) {
             slot = -1;
             for (std::size_t i = 0; i < list.batches.size(); ++i) {
                 const MeshBatch& b = list.batches[i];
-                if (b.mesh == mesh && b.texture == texture && b.transparent == transparent) slot = static_cast<int>(i);
+                if (b.mesh == mesh && b.texture == texture && b.transparent == transparent)
+                    slot = static_cast<int>(i);
             }
             if (slot < 0) {
                 list.batches.push_back(MeshBatch{mesh, texture, transparent, {}});

@@ -31,7 +31,8 @@ bool Atlas::place(int w, int h, int& x, int& y) {
 void Atlas::blit(int x, int y, int w, int h, const std::uint8_t* src) {
     for (int row = 0; row < h; ++row)
         std::memcpy(&pixels_[static_cast<std::size_t>(y + row) * kSize + static_cast<std::size_t>(x)],
-                    src + static_cast<std::size_t>(row) * static_cast<std::size_t>(w), static_cast<std::size_t>(w));
+                    src + static_cast<std::size_t>(row) * static_cast<std::size_t>(w),
+                    static_cast<std::size_t>(w));
     dirty_ = true;
 }
 
@@ -50,7 +51,8 @@ std::unique_ptr<Font> Font::load(const std::string& path, Atlas& atlas) {
     std::unique_ptr<Font> f(new Font());
     f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     f->info_ = std::make_unique<Info>();
-    if (f->data_.empty() || !stbtt_InitFont(&f->info_->font, f->data_.data(), stbtt_GetFontOffsetForIndex(f->data_.data(), 0))) {
+    if (f->data_.empty() ||
+        !stbtt_InitFont(&f->info_->font, f->data_.data(), stbtt_GetFontOffsetForIndex(f->data_.data(), 0))) {
         log::error("render: " + path + " is not a font stb_truetype can read");
         return nullptr;
     }
@@ -110,7 +112,8 @@ const AtlasGlyph& Font::glyph(std::uint32_t cp) {
 }
 
 float Font::kerning(std::uint32_t a, std::uint32_t b) const {
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(a), static_cast<int>(b))) *
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(a), static_cast<int>(b))) *
            scale_;
 }
 

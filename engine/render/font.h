@@ -32,9 +32,9 @@ private:
 
 struct AtlasGlyph {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates; v0 is the picture's top row
-    float left = 0, top = 0;                // picture's top left from the pen, in bake pixels, y up
-    float width = 0, height = 0;            // in bake pixels (0 for blank glyphs)
-    float advance = 0;                      // in bake pixels
+    float left = 0, top = 0;               // picture's top left from the pen, in bake pixels, y up
+    float width = 0, height = 0;           // in bake pixels (0 for blank glyphs)
+    float advance = 0;                     // in bake pixels
 };
 
 class Font {

@@ -10,12 +10,15 @@ namespace eng::render {
 
 namespace {
 
-SDL_Window* asWindow(void* w) { return static_cast<SDL_Window*>(w); }
+SDL_Window* asWindow(void* w) {
+    return static_cast<SDL_Window*>(w);
+}
 
 // Tries one kind of context; on failure leaves no window behind.
 bool tryContext(const WindowSettings& s, bool gles, SDL_Window*& window, SDL_GLContext& context) {
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -27,7 +30,8 @@ bool tryContext(const WindowSettings& s, bool gles, SDL_Window*& window, SDL_GLC
     if (s.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+    window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                              s.height, flags);
     if (!window) return false;
     context = SDL_GL_CreateContext(window);
     if (!context) {
@@ -103,10 +107,13 @@ int GlWindow::windowHeight() const {
     return h;
 }
 
-void GlWindow::swap() { SDL_GL_SwapWindow(asWindow(window_)); }
+void GlWindow::swap() {
+    SDL_GL_SwapWindow(asWindow(window_));
+}
 
 void GlWindow::setFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(asWindow(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    if (SDL_SetWindowFullscreen(asWindow(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen_ = on;
     else log::warn(std::string("render: cannot switch full screen: ") + SDL_GetError());
 }
 

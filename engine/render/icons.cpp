@@ -16,7 +16,9 @@ constexpr float kHalfInner = 26.f;  // icon units to pixels: -1..1 covers 52 of 
 
 using Sdf = std::function<float(vec2)>;
 
-float circle(vec2 p, vec2 c, float r) { return glm::length(p - c) - r; }
+float circle(vec2 p, vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
 float box(vec2 p, vec2 c, vec2 half, float round = 0.f) {
     vec2 d = glm::abs(p - c) - half + vec2(round);
     return glm::length(glm::max(d, vec2(0.f))) + std::min(std::max(d.x, d.y), 0.f) - round;
@@ -35,7 +37,7 @@ float polygon(vec2 p, std::initializer_list<vec2> corners) {
         vec2 e = v[j] - v[i], w = p - v[i];
         vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.f, 1.f);
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -53,11 +55,16 @@ float star(vec2 p, float outer, float inner) {
     }
     return best;
 }
-float unite(float a, float b) { return std::min(a, b); }
-float cut(float a, float b) { return std::max(a, -b); }
+float unite(float a, float b) {
+    return std::min(a, b);
+}
+float cut(float a, float b) {
+    return std::max(a, -b);
+}
 
 float speaker(vec2 p) {
-    return unite(box(p, {-0.62f, 0.f}, {0.16f, 0.22f}), polygon(p, {{-0.5f, -0.22f}, {-0.1f, -0.6f}, {-0.1f, 0.6f}, {-0.5f, 0.22f}}));
+    return unite(box(p, {-0.62f, 0.f}, {0.16f, 0.22f}),
+                 polygon(p, {{-0.5f, -0.22f}, {-0.1f, -0.6f}, {-0.1f, 0.6f}, {-0.5f, 0.22f}}));
 }
 float arc(vec2 p, float r, float thickness) {
     float ring = std::fabs(circle(p, {-0.1f, 0.f}, r)) - thickness;
@@ -69,40 +76,70 @@ float note(vec2 p) {
     float beam = polygon(p, {{-0.33f, 0.5f}, {0.69f, 0.65f}, {0.69f, 0.85f}, {-0.33f, 0.7f}});
     return unite(heads, unite(stems, beam));
 }
-float slash(vec2 p) { return segment(p, {-0.8f, -0.8f}, {0.8f, 0.8f}, 0.09f); }
+float slash(vec2 p) {
+    return segment(p, {-0.8f, -0.8f}, {0.8f, 0.8f}, 0.09f);
+}
 
 const std::vector<std::pair<std::string, Sdf>>& recipes() {
     static const std::vector<std::pair<std::string, Sdf>> list = {
-        {"pause", [](vec2 p) { return unite(box(p, {-0.35f, 0}, {0.18f, 0.7f}, 0.06f), box(p, {0.35f, 0}, {0.18f, 0.7f}, 0.06f)); }},
-        {"play", [](vec2 p) { return polygon(p, {{-0.5f, -0.7f}, {0.7f, 0.f}, {-0.5f, 0.7f}}); }},
+        {"pause",
+         [](vec2 p) {
+             return unite(box(p, {-0.35f, 0}, {0.18f, 0.7f}, 0.06f),
+                          box(p, {0.35f, 0}, {0.18f, 0.7f}, 0.06f));
+         }},
+        {"play",
+         [](vec2 p) {
+             return polygon(p, {{-0.5f, -0.7f}, {0.7f, 0.f}, {-0.5f, 0.7f}});
+         }},
         {"star", [](vec2 p) { return star(p - vec2(0, -0.08f), 1.0f, 0.42f); }},
-        {"coin", [](vec2 p) { return unite(std::fabs(circle(p, {0, 0}, 0.85f)) - 0.1f, box(p, {0, 0}, {0.12f, 0.45f}, 0.05f)); }},
-        {"sound_on", [](vec2 p) { return unite(speaker(p), unite(arc(p, 0.42f, 0.07f), arc(p, 0.72f, 0.07f))); }},
-        {"sound_off", [](vec2 p) {
-             return unite(speaker(p), unite(segment(p, {0.2f, -0.35f}, {0.8f, 0.35f}, 0.08f), segment(p, {0.2f, 0.35f}, {0.8f, -0.35f}, 0.08f)));
+        {"coin",
+         [](vec2 p) {
+             return unite(std::fabs(circle(p, {0, 0}, 0.85f)) - 0.1f, box(p, {0, 0}, {0.12f, 0.45f}, 0.05f));
+         }},
+        {"sound_on",
+         [](vec2 p) { return unite(speaker(p), unite(arc(p, 0.42f, 0.07f), arc(p, 0.72f, 0.07f))); }},
+        {"sound_off",
+         [](vec2 p) {
+             return unite(speaker(p), unite(segment(p, {0.2f, -0.35f}, {0.8f, 0.35f}, 0.08f),
+                                            segment(p, {0.2f, 0.35f}, {0.8f, -0.35f}, 0.08f)));
          }},
         {"music_on", [](vec2 p) { return note(p); }},
-        {"music_off", [](vec2 p) { return unite(cut(note(p), segment(p, {-0.8f, -0.8f}, {0.8f, 0.8f}, 0.14f)), slash(p)); }},
-        {"shell", [](vec2 p) {
-             return unite(box(p, {0, -0.25f}, {0.3f, 0.55f}, 0.04f), polygon(p, {{-0.3f, 0.3f}, {0.3f, 0.3f}, {0.f, 0.95f}}));
+        {"music_off",
+         [](vec2 p) {
+             return unite(cut(note(p), segment(p, {-0.8f, -0.8f}, {0.8f, 0.8f}, 0.14f)), slash(p));
          }},
-        {"tank", [](vec2 p) {
+        {"shell",
+         [](vec2 p) {
+             return unite(box(p, {0, -0.25f}, {0.3f, 0.55f}, 0.04f),
+                          polygon(p, {{-0.3f, 0.3f}, {0.3f, 0.3f}, {0.f, 0.95f}}));
+         }},
+        {"tank",
+         [](vec2 p) {
              float hull = box(p, {0, -0.35f}, {0.85f, 0.22f}, 0.12f);
              float turret = box(p, {-0.1f, 0.05f}, {0.38f, 0.2f}, 0.1f);
              float barrel = box(p, {0.55f, 0.1f}, {0.4f, 0.06f});
              return unite(hull, unite(turret, barrel));
          }},
-        {"hand", [](vec2 p) {
+        {"hand",
+         [](vec2 p) {
              float finger = box(p, {-0.1f, 0.35f}, {0.14f, 0.5f}, 0.13f);
              float palm = box(p, {0.12f, -0.35f}, {0.45f, 0.4f}, 0.2f);
              float thumb = segment(p, {-0.32f, -0.25f}, {-0.62f, 0.05f}, 0.13f);
              return unite(finger, unite(palm, thumb));
          }},
-        {"close", [](vec2 p) { return unite(segment(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.13f), segment(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.13f)); }},
-        {"lock", [](vec2 p) {
-             return unite(box(p, {0, -0.3f}, {0.6f, 0.45f}, 0.1f), cut(std::fabs(circle(p, {0, 0.25f}, 0.38f)) - 0.1f, box(p, {0, -0.2f}, {1.f, 0.4f})));
+        {"close",
+         [](vec2 p) {
+             return unite(segment(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.13f),
+                          segment(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.13f));
          }},
-        {"gear", [](vec2 p) {
+        {"lock",
+         [](vec2 p) {
+             return unite(
+                 box(p, {0, -0.3f}, {0.6f, 0.45f}, 0.1f),
+                 cut(std::fabs(circle(p, {0, 0.25f}, 0.38f)) - 0.1f, box(p, {0, -0.2f}, {1.f, 0.4f})));
+         }},
+        {"gear",
+         [](vec2 p) {
              float a = std::atan2(p.y, p.x);
              float teeth = 0.72f + 0.12f * std::clamp(std::cos(a * 8.f) * 3.f, -1.f, 1.f);
              return cut(glm::length(p) - teeth, circle(p, {0, 0}, 0.3f));

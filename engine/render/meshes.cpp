@@ -7,8 +7,9 @@ namespace eng::render {
 
 namespace {
 
-constexpr int kSegments = 16;  // around a round primitive (a multiple of 4 reaches the full extent on x and z)
-constexpr int kRings = 10;     // from pole to pole of a sphere
+constexpr int kSegments =
+    16;                     // around a round primitive (a multiple of 4 reaches the full extent on x and z)
+constexpr int kRings = 10;  // from pole to pole of a sphere
 
 std::uint16_t add(MeshData& m, vec3 p, vec3 n, vec2 uv) {
     m.vertices.push_back({p, n, uv});
@@ -26,7 +27,8 @@ void orient(MeshData& m) {
         const MeshVertex& b = m.vertices[m.indices[i + 1]];
         const MeshVertex& c = m.vertices[m.indices[i + 2]];
         vec3 face = glm::cross(b.position - a.position, c.position - a.position);
-        if (glm::dot(face, a.normal + b.normal + c.normal) < 0.f) std::swap(m.indices[i + 1], m.indices[i + 2]);
+        if (glm::dot(face, a.normal + b.normal + c.normal) < 0.f)
+            std::swap(m.indices[i + 1], m.indices[i + 2]);
     }
 }
 

@@ -262,7 +262,9 @@ GLuint link(const std::string& header, const char* vertex, const char* fragment,
     return p;
 }
 
-const void* offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+const void* offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
 
 void floatAttribute(GLuint location, int components, std::size_t stride, std::size_t at, bool perInstance) {
     glEnableVertexAttribArray(location);
@@ -341,7 +343,8 @@ struct Renderer::Gpu {
         floatAttribute(2, 2, sizeof(MeshVertex), offsetof(MeshVertex, uv), false);
         glGenBuffers(1, &m.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.indexCount = static_cast<GLsizei>(data.indices.size());
         glBindVertexArray(0);
@@ -352,7 +355,8 @@ struct Renderer::Gpu {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.size, img.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.size, img.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     img.rgba.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -384,7 +388,8 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
     std::unique_ptr<Renderer> r(new Renderer());
     r->gpu_ = std::make_unique<Gpu>();
     Gpu& g = *r->gpu_;
-    std::string header = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+    std::string header =
+        epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
     g.mesh.id = link(header, kMeshVertex, kMeshFragment, error);
     if (g.mesh.id) g.particle.id = link(header, kParticleVertex, kParticleFragment, error);
     if (g.particle.id) g.line.id = link(header, kLineVertex, kLineFragment, error);
@@ -402,7 +407,8 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
 
     glGenBuffers(1, &g.instanceBuffer);
     glGenBuffers(1, &g.particleBuffer);
-    for (std::size_t i = 0; i < g.primitives.size(); ++i) g.primitives[i] = g.makeMesh(makePrimitive(static_cast<Primitive>(i)));
+    for (std::size_t i = 0; i < g.primitives.size(); ++i)
+        g.primitives[i] = g.makeMesh(makePrimitive(static_cast<Primitive>(i)));
     g.quad = g.makeMesh(makeQuad());
 
     glGenVertexArrays(1, &g.lineVao);
@@ -435,7 +441,8 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
 
     g.uiBatch = std::make_unique<UiBatch>(settings.regularFont, settings.boldFont);
     if (!g.uiBatch->hasFonts()) log::warn("render: text is not drawn without its fonts");
-    if (GLenum e = glGetError(); e != GL_NO_ERROR) log::warn("render: GL error " + std::to_string(e) + " while setting up");
+    if (GLenum e = glGetError(); e != GL_NO_ERROR)
+        log::warn("render: GL error " + std::to_string(e) + " while setting up");
     return r;
 }
 
@@ -444,7 +451,8 @@ void Renderer::prepare(World& world, int width, int height) {
     const vec2 screen(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
     buildSceneDrawList(world, screen, scene_);
     g.packed.clear();
-    for (const MeshBatch& b : scene_.batches) g.packed.insert(g.packed.end(), b.instances.begin(), b.instances.end());
+    for (const MeshBatch& b : scene_.batches)
+        g.packed.insert(g.packed.end(), b.instances.begin(), b.instances.end());
     g.uiBatch->build(world, screen, diagnostics_);
 }
 
@@ -475,11 +483,13 @@ void Renderer::render(World& world, int width, int height) {
         // Every batch's instances go up in one buffer; each draw points the instance attributes
         // at its own part of it.
         if (!g.packed.empty())
-            upload(GL_ARRAY_BUFFER, g.instanceBuffer, g.instanceCapacity, g.packed.data(), g.packed.size() * sizeof(MeshInstance));
+            upload(GL_ARRAY_BUFFER, g.instanceBuffer, g.instanceCapacity, g.packed.data(),
+                   g.packed.size() * sizeof(MeshInstance));
 
         glUseProgram(g.mesh.id);
         glUniformMatrix4fv(g.mesh.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-        vec3 dir = glm::length(scene_.lightDirection) > 0.f ? glm::normalize(scene_.lightDirection) : vec3(0, -1, 0);
+        vec3 dir =
+            glm::length(scene_.lightDirection) > 0.f ? glm::normalize(scene_.lightDirection) : vec3(0, -1, 0);
         glUniform3fv(g.lightDirection, 1, &dir[0]);
         glUniform3fv(g.lightColor, 1, &scene_.lightColor[0]);
         glUniform3fv(g.ambient, 1, &scene_.ambient[0]);
@@ -504,7 +514,10 @@ void Renderer::render(World& world, int width, int height) {
                 glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
                 std::size_t base = begin * sizeof(MeshInstance);
                 for (int k = 0; k < 4; ++k)
-                    floatAttribute(static_cast<GLuint>(3 + k), 4, sizeof(MeshInstance), base + offsetof(MeshInstance, model) + sizeof(vec4) * static_cast<std::size_t>(k), true);
+                    floatAttribute(
+                        static_cast<GLuint>(3 + k), 4, sizeof(MeshInstance),
+                        base + offsetof(MeshInstance, model) + sizeof(vec4) * static_cast<std::size_t>(k),
+                        true);
                 floatAttribute(7, 4, sizeof(MeshInstance), base + offsetof(MeshInstance, color), true);
                 floatAttribute(8, 4, sizeof(MeshInstance), base + offsetof(MeshInstance, mainTexST), true);
                 floatAttribute(9, 4, sizeof(MeshInstance), base + offsetof(MeshInstance, emission), true);
@@ -521,7 +534,8 @@ void Renderer::render(World& world, int width, int height) {
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         if (!scene_.lines.empty()) {
-            upload(GL_ARRAY_BUFFER, g.lineBuffer, g.lineCapacity, scene_.lines.data(), scene_.lines.size() * sizeof(LineVertex));
+            upload(GL_ARRAY_BUFFER, g.lineBuffer, g.lineCapacity, scene_.lines.data(),
+                   scene_.lines.size() * sizeof(LineVertex));
             glUseProgram(g.line.id);
             glUniformMatrix4fv(g.line.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
             glBindVertexArray(g.lineVao);
@@ -557,11 +571,13 @@ void Renderer::render(World& world, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, g.atlas);
     if (ui.atlas().dirty()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Atlas::kSize, Atlas::kSize, GL_RED, GL_UNSIGNED_BYTE, ui.atlas().pixels().data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Atlas::kSize, Atlas::kSize, GL_RED, GL_UNSIGNED_BYTE,
+                        ui.atlas().pixels().data());
         ui.atlas().clearDirty();
     }
     if (!ui.vertices().empty()) {
-        upload(GL_ARRAY_BUFFER, g.uiBuffer, g.uiCapacity, ui.vertices().data(), ui.vertices().size() * sizeof(UiVertex));
+        upload(GL_ARRAY_BUFFER, g.uiBuffer, g.uiCapacity, ui.vertices().data(),
+               ui.vertices().size() * sizeof(UiVertex));
         glUseProgram(g.ui.id);
         glUniform2f(g.uiScreen, screen.x, screen.y);
         glUniform1i(g.uiAtlas, 0);
@@ -572,7 +588,8 @@ void Renderer::render(World& world, int width, int height) {
                 if (range.clip.width <= 0.f || range.clip.height <= 0.f) continue;
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(static_cast<GLint>(range.clip.x), static_cast<GLint>(range.clip.y),
-                          static_cast<GLsizei>(range.clip.width + 0.5f), static_cast<GLsizei>(range.clip.height + 0.5f));
+                          static_cast<GLsizei>(range.clip.width + 0.5f),
+                          static_cast<GLsizei>(range.clip.height + 0.5f));
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }

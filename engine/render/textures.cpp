@@ -26,7 +26,9 @@ TextureImage paint(const std::function<float(float, float)>& shade) {
 }
 
 // Distance to the nearest line of a repeating unit cell, in cell units.
-float toLine(float t) { return std::fabs(t - std::round(t)); }
+float toLine(float t) {
+    return std::fabs(t - std::round(t));
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ TextureImage makeTexture(std::string_view name) {
         return paint([](float u, float v) { return ((u < 0.5f) != (v < 0.5f)) ? 0.7f : 1.f; });
     if (name == "noise")
         return paint([](float u, float v) {
-            auto h = static_cast<unsigned>(u * 977.f) * 73856093u ^ static_cast<unsigned>(v * 613.f) * 19349663u;
+            auto h =
+                static_cast<unsigned>(u * 977.f) * 73856093u ^ static_cast<unsigned>(v * 613.f) * 19349663u;
             return 0.85f + 0.15f * static_cast<float>(h % 1000u) / 1000.f;
         });
     return {};

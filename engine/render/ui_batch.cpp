@@ -16,7 +16,9 @@ namespace eng::render {
 
 namespace {
 
-vec4 toVec4(Color c) { return {c.r, c.g, c.b, c.a}; }
+vec4 toVec4(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 Rect intersect(Rect a, Rect b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -93,7 +95,8 @@ void UiBatch::icon(Rect r, std::string_view name, vec4 color, vec4 fill) {
     vec2 picture = half * g.width * 0.5f;  // the baked picture runs past the icon square by its padding
     Rect q{c.x - picture.x, c.y - picture.y, picture.x * 2.f, picture.y * 2.f};
     fill.x = 0.f;
-    emit(q, picture, {g.u0, g.v0}, {g.u1, g.v1}, color, vec4(static_cast<float>(UiShape::Distance), half, 0.f), fill);
+    emit(q, picture, {g.u0, g.v0}, {g.u1, g.v1}, color,
+         vec4(static_cast<float>(UiShape::Distance), half, 0.f), fill);
 }
 
 float UiBatch::measure(std::string_view s, float pixels, bool bold) {
@@ -157,13 +160,16 @@ void UiBatch::text(std::string_view s, Rect r, float pixels, TextAlignment align
     }
 
     const float lineHeight = f->lineHeight() * k;
-    const float block = f->ascent() * k + f->descent() * k + lineHeight * static_cast<float>(lines.size() - 1);
+    const float block =
+        f->ascent() * k + f->descent() * k + lineHeight * static_cast<float>(lines.size() - 1);
     const int column = static_cast<int>(align) % 3, row = static_cast<int>(align) / 3;
     float top = row == 0 ? r.y + r.height : row == 1 ? r.center().y + block * 0.5f : r.y + block;
     const vec4 shape(static_cast<float>(UiShape::Distance), 0.f, 0.f, 0.f);
     for (std::size_t li = 0; li < lines.size(); ++li) {
         const Line& line = lines[li];
-        float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - line.width) * 0.5f : r.x + r.width - line.width;
+        float x = column == 0   ? r.x
+                  : column == 1 ? r.x + (r.width - line.width) * 0.5f
+                                : r.x + r.width - line.width;
         float baseline = top - f->ascent() * k - lineHeight * static_cast<float>(li);
         std::uint32_t prev = 0;
         for (std::size_t i = line.begin; i < line.end;) {
@@ -187,7 +193,8 @@ void UiBatch::drawImage(const Image& image, const RectLayout& layout, vec4 tint)
     if (sprite) color *= toVec4(sprite->color);
     vec4 fill(0.f);
     if (image.imageType == ImageType::Filled)
-        fill = vec4(0.f, fillCode(image.fillMethod), image.fillAmount(), static_cast<float>(image.fillOrigin));
+        fill =
+            vec4(0.f, fillCode(image.fillMethod), image.fillAmount(), static_cast<float>(image.fillOrigin));
     if (fill.y != 0.f && fill.z <= 0.f) return;
     float scale = std::fabs(layout.scale.x);
     if (!sprite) {
@@ -200,7 +207,9 @@ void UiBatch::drawImage(const Image& image, const RectLayout& layout, vec4 tint)
     case SpriteShape::Texture:
         quad(r, color, border > 0.f ? UiShape::RoundedRect : UiShape::Solid, 0, border, fill);
         break;
-    case SpriteShape::RoundedRect: quad(r, color, UiShape::RoundedRect, sprite->cornerRadius * scale, border, fill); break;
+    case SpriteShape::RoundedRect:
+        quad(r, color, UiShape::RoundedRect, sprite->cornerRadius * scale, border, fill);
+        break;
     case SpriteShape::Circle: quad(r, color, UiShape::Ellipse, 0, border, fill); break;
     case SpriteShape::Ring:
         quad(r, color, UiShape::Ring, 0, border > 0.f ? border : std::min(r.width, r.height) * 0.1f, fill);
@@ -273,8 +282,8 @@ void UiBatch::drawAdOverlay(World& world, vec2 screen) {
                        : ad.kind == AdKind::Video  ? "Video"
                                                    : "Interstitial";
     if (!ad.unitId.empty()) kind += "  \xC2\xB7  " + ad.unitId;
-    text(kind, {panel.x, panel.center().y - panel.height * 0.15f, panel.width, panel.height * 0.15f}, unit * 0.045f,
-         TextAlignment::MiddleCenter, {0.8f, 0.85f, 0.9f, 1.f}, false);
+    text(kind, {panel.x, panel.center().y - panel.height * 0.15f, panel.width, panel.height * 0.15f},
+         unit * 0.045f, TextAlignment::MiddleCenter, {0.8f, 0.85f, 0.9f, 1.f}, false);
     if (ad.rewarded) {
         int left = static_cast<int>(std::ceil(ad.remaining));
         std::string line = left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned";
@@ -283,8 +292,9 @@ void UiBatch::drawAdOverlay(World& world, vec2 screen) {
     }
     Rect close = adCloseButton(screen);
     quad(close, {0.9f, 0.9f, 0.92f, 1.f}, UiShape::Ellipse);
-    icon({close.x + close.width * 0.25f, close.y + close.height * 0.25f, close.width * 0.5f, close.height * 0.5f}, "close",
-         {0.1f, 0.1f, 0.12f, 1.f});
+    icon({close.x + close.width * 0.25f, close.y + close.height * 0.25f, close.width * 0.5f,
+          close.height * 0.5f},
+         "close", {0.1f, 0.1f, 0.12f, 1.f});
 }
 
 void UiBatch::drawWorldCanvases(World& world) {
@@ -302,7 +312,8 @@ void UiBatch::drawWorldCanvases(World& world) {
         placed.push_back({canvas, at});
     }
     if (placed.empty()) return;
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.at.z > b.at.z; });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.at.z > b.at.z; });
     // The camera's pixels may be counted on another screen size than this batch's.
     const vec2 cameraScreen = Camera::screenSize(world);
     const vec2 toBatch = screen_ / cameraScreen;

@@ -19,20 +19,29 @@
 namespace eng {
 class World;
 class AdNetworkSim;
-}
+}  // namespace eng
 
 namespace eng::render {
 
 // How the UI shader colours a quad; the values are the shader's.
-enum class UiShape { Solid = 0, RoundedRect = 1, Ellipse = 2, Ring = 3, Triangle = 4, Star = 5, Distance = 6 };
+enum class UiShape {
+    Solid = 0,
+    RoundedRect = 1,
+    Ellipse = 2,
+    Ring = 3,
+    Triangle = 4,
+    Star = 5,
+    Distance = 6
+};
 
 struct UiVertex {
     vec2 position;  // screen pixels, origin bottom left
     vec2 local;     // pixels from the shape's centre
     vec4 color;
-    vec2 uv;        // atlas coordinates (Distance)
-    vec4 shape;     // kind, half width, half height, corner radius
-    vec4 fill;      // outline width (0: filled), fill method (0 none, 1 horizontal, 2 vertical, 3 radial), amount, origin
+    vec2 uv;     // atlas coordinates (Distance)
+    vec4 shape;  // kind, half width, half height, corner radius
+    vec4 fill;   // outline width (0: filled), fill method (0 none, 1 horizontal, 2 vertical, 3 radial),
+                 // amount, origin
 };
 
 struct UiRange {
@@ -56,7 +65,8 @@ public:
     bool hasFonts() const { return regular_ && bold_; }
 
     // Drawing primitives, also for overlays.
-    void quad(Rect r, vec4 color, UiShape shape = UiShape::Solid, float radius = 0, float border = 0, vec4 fill = vec4(0.f));
+    void quad(Rect r, vec4 color, UiShape shape = UiShape::Solid, float radius = 0, float border = 0,
+              vec4 fill = vec4(0.f));
     void icon(Rect r, std::string_view name, vec4 color, vec4 fill = vec4(0.f));
     void text(std::string_view s, Rect r, float pixels, TextAlignment align, vec4 color, bool bold);
     // Width in pixels of one line of text.

@@ -65,7 +65,7 @@ struct AdRequest {
 };
 
 class AdNetworkSim : public System {
-  public:
+public:
     ~AdNetworkSim() override;
     AdNetworkSim(const AdNetworkSim&) = delete;
     AdNetworkSim& operator=(const AdNetworkSim&) = delete;
@@ -87,7 +87,7 @@ class AdNetworkSim : public System {
     void onInput(World& world) override { world_ = &world; }
     void onUpdate(World& world) override;
 
-  protected:
+protected:
     // Without a seed of its own, fill draws come from the world's Random (the run's seed).
     AdNetworkSim(AdSimSettings settings, std::optional<std::uint64_t> seed);
 
@@ -109,7 +109,7 @@ class AdNetworkSim : public System {
     // The ad went away (destroyed): off the screen, and none of its callbacks run any more.
     void cancelShow(const void* owner);
 
-  private:
+private:
     struct Show;
     struct Pending {
         double due;

@@ -12,21 +12,21 @@ namespace {
 nlohmann::json toObject(const AnalyticsEvent& e) {
     nlohmann::json j;
     switch (e.kind) {
-        case AnalyticsEvent::Kind::Progression:
-            j["kind"] = "progression";
-            j["status"] = std::string(kProgressionStatusNames[static_cast<int>(e.status)]);
-            j["text"] = e.text;
-            break;
-        case AnalyticsEvent::Kind::Design:
-            j["kind"] = "design";
-            j["text"] = e.text;
-            break;
-        case AnalyticsEvent::Kind::Custom:
-            j["kind"] = "custom";
-            j["name"] = e.name;
-            j["params"] = nlohmann::json::object();
-            for (const auto& [k, v] : e.params) j["params"][k] = v;
-            break;
+    case AnalyticsEvent::Kind::Progression:
+        j["kind"] = "progression";
+        j["status"] = std::string(kProgressionStatusNames[static_cast<int>(e.status)]);
+        j["text"] = e.text;
+        break;
+    case AnalyticsEvent::Kind::Design:
+        j["kind"] = "design";
+        j["text"] = e.text;
+        break;
+    case AnalyticsEvent::Kind::Custom:
+        j["kind"] = "custom";
+        j["name"] = e.name;
+        j["params"] = nlohmann::json::object();
+        for (const auto& [k, v] : e.params) j["params"][k] = v;
+        break;
     }
     return j;
 }

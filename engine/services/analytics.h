@@ -31,7 +31,7 @@ struct AnalyticsEvent {
 };
 
 class Analytics final : public System {
-  public:
+public:
     Analytics() = default;
     ~Analytics() override;
     Analytics(const Analytics&) = delete;
@@ -62,7 +62,7 @@ class Analytics final : public System {
     // Every event in memory as one JSON array, for reports.
     std::string toJson() const;
 
-  private:
+private:
     void record(AnalyticsEvent event);
 
     std::vector<AnalyticsEvent> events_;

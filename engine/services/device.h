@@ -22,7 +22,7 @@ constexpr std::span<const std::string_view> enumNames(Reachability) {
 }
 
 class Device final : public System {
-  public:
+public:
     struct Settings {
         std::string packageIdentifier = "com.studio.tankgame";
         bool developmentBuild = false;
@@ -63,7 +63,7 @@ class Device final : public System {
 
     void onInput(World& world) override { world_ = &world; }
 
-  private:
+private:
     Settings settings_;
     UrlOpener opener_;
     std::vector<double> vibrations_;

@@ -28,7 +28,7 @@ DateTime fromSerialSeconds(std::int64_t seconds);
 bool isValid(const DateTime& t);
 
 class DeviceClock final : public System {
-  public:
+public:
     DateTime now() const;
 
     // An invalid date (30 February) is rolled over as wall-clock arithmetic would, with a log line.
@@ -40,7 +40,7 @@ class DeviceClock final : public System {
     void moveBack(std::int64_t seconds) { offset_ -= seconds; }
     std::int64_t offset() const { return offset_; }
 
-  private:
+private:
     std::optional<std::int64_t> fake_;  // serial seconds of the fake clock, before the offset
     std::int64_t offset_ = 0;
 };

@@ -46,7 +46,7 @@ struct Reward {
 // An ad made by the network. Calls on it after the network is gone, or after destroy(), are
 // ignored with a log line; a destroyed ad (or one the game let go of) gets no further callbacks.
 class AdUnit : public std::enable_shared_from_this<AdUnit> {
-  public:
+public:
     virtual ~AdUnit();
     AdUnit(const AdUnit&) = delete;
     AdUnit& operator=(const AdUnit&) = delete;
@@ -62,13 +62,13 @@ class AdUnit : public std::enable_shared_from_this<AdUnit> {
     bool isLoaded() const { return loaded_; }
     bool isDestroyed() const { return destroyed_; }
 
-  protected:
+protected:
     AdUnit(PrimaryAdNetwork* network, AdKind kind, std::string unitId)
         : network_(network), kind_(kind), unitId_(std::move(unitId)) {}
     bool usable(std::string_view what) const;  // logs why not
     PrimaryAdNetwork& network() const { return *network_; }
 
-  private:
+private:
     friend class PrimaryAdNetwork;
     PrimaryAdNetwork* network_;
     AdKind kind_;
@@ -79,7 +79,7 @@ class AdUnit : public std::enable_shared_from_this<AdUnit> {
 
 // Shown once loaded unless hidden; show() and hide() take effect at once.
 class BannerView final : public AdUnit {
-  public:
+public:
     void show();
     void hide();
     // The player taps the banner (the overlay): onOpening follows, if the banner is visible.
@@ -88,7 +88,7 @@ class BannerView final : public AdUnit {
     AdPosition position() const { return position_; }
     bool isVisible() const { return shown_ && isLoaded() && !isDestroyed(); }
 
-  private:
+private:
     friend class PrimaryAdNetwork;
     BannerView(PrimaryAdNetwork* n, std::string unit, AdSize size, AdPosition position)
         : AdUnit(n, AdKind::Banner, std::move(unit)), size_(size), position_(position) {}
@@ -99,11 +99,11 @@ class BannerView final : public AdUnit {
 
 // show() without a loaded ad (or while another is up) does nothing but log.
 class InterstitialAd final : public AdUnit {
-  public:
+public:
     std::function<void()> onClosed;
     void show();
 
-  private:
+private:
     friend class PrimaryAdNetwork;
     InterstitialAd(PrimaryAdNetwork* n, std::string unit)
         : AdUnit(n, AdKind::Interstitial, std::move(unit)) {}
@@ -111,19 +111,19 @@ class InterstitialAd final : public AdUnit {
 
 // show() without a loaded ad, or while another is up, gives onFailedToShow.
 class RewardedAd final : public AdUnit {
-  public:
+public:
     std::function<void(const Reward&)> onUserEarnedReward;
     std::function<void()> onClosed;
     std::function<void(const AdError&)> onFailedToShow;
     void show();
 
-  private:
+private:
     friend class PrimaryAdNetwork;
     RewardedAd(PrimaryAdNetwork* n, std::string unit) : AdUnit(n, AdKind::Rewarded, std::move(unit)) {}
 };
 
 class PrimaryAdNetwork final : public AdNetworkSim {
-  public:
+public:
     // Unit ids that always serve test ads, one per kind.
     static constexpr std::string_view kTestBannerUnit = "test-unit/banner";
     static constexpr std::string_view kTestInterstitialUnit = "test-unit/interstitial";
@@ -146,7 +146,7 @@ class PrimaryAdNetwork final : public AdNetworkSim {
     // Banners on screen, for the overlay.
     std::vector<std::shared_ptr<BannerView>> visibleBanners() const;
 
-  private:
+private:
     friend class AdUnit;
     friend class BannerView;
     friend class InterstitialAd;

@@ -16,11 +16,11 @@
 namespace eng {
 
 class SecondaryAdNetwork final : public AdNetworkSim {
-  public:
+public:
     enum class Result { Failed, Skipped, Finished };
 
     class Listener {
-      public:
+    public:
         virtual ~Listener() = default;
         virtual void onReady(std::string_view placementId) = 0;
         virtual void onError(std::string_view message) = 0;
@@ -53,7 +53,7 @@ class SecondaryAdNetwork final : public AdNetworkSim {
     // A placement that is not ready (or another ad up) finishes at once as Failed.
     void show(std::string placementId = std::string(kDefaultPlacement));
 
-  private:
+private:
     Listener* listener_ = nullptr;
     std::vector<Initialization> initializations_;
     bool initialized_ = false;

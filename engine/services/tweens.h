@@ -16,7 +16,7 @@ namespace eng {
 using TweenId = std::uint32_t;  // 0 is never a tween
 
 class Tweens final : public System {
-  public:
+public:
     // Starts from where the object is now. onComplete runs from the frame loop once the target is
     // reached; a duration of 0 or less lands on the target at the next update.
     TweenId moveTo(GameObject& object, vec3 target, float duration, Ease ease,
@@ -28,7 +28,7 @@ class Tweens final : public System {
 
     void onUpdate(World& world) override;
 
-  private:
+private:
     struct Tween {
         TweenId id = 0;
         Ref<GameObject> object;

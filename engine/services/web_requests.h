@@ -20,7 +20,7 @@ struct WebRequestState;
 
 // A handle to one request; copies share it. An empty handle reads as done and failed.
 class WebRequest {
-  public:
+public:
     WebRequest() = default;
     explicit WebRequest(std::shared_ptr<detail::WebRequestState> s) : state_(std::move(s)) {}
     bool done() const;
@@ -31,12 +31,12 @@ class WebRequest {
     const std::string& error() const;  // why it failed
     const std::string& url() const;
 
-  private:
+private:
     std::shared_ptr<detail::WebRequestState> state_;
 };
 
 class WebRequests final : public System {
-  public:
+public:
     struct Result {
         bool ok = false;
         int status = 0;
@@ -62,7 +62,7 @@ class WebRequests final : public System {
     void onInput(World& world) override { world_ = &world; }
     void onUpdate(World& world) override;
 
-  private:
+private:
     struct Pending {
         std::shared_ptr<detail::WebRequestState> state;
         double due;

@@ -31,7 +31,8 @@ constexpr int kSchemaVersion = 1;
 // stays TEXT, so the column type is the value type.
 constexpr const char* kCreateSchema =
     "CREATE TABLE kv(k TEXT PRIMARY KEY NOT NULL, v ANY NOT NULL) STRICT, WITHOUT ROWID";
-constexpr const char* kUpsert = "INSERT INTO kv(k, v) VALUES(?1, ?2) ON CONFLICT(k) DO UPDATE SET v = excluded.v";
+constexpr const char* kUpsert =
+    "INSERT INTO kv(k, v) VALUES(?1, ?2) ON CONFLICT(k) DO UPDATE SET v = excluded.v";
 constexpr const char* kClear = "DELETE FROM kv";
 // The longest path SQLite's unix file layer opens: 512 bytes with the terminating NUL, less room for
 // the "-journal" it may add to the name.
@@ -92,7 +93,9 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-std::string errnoText(int err) { return std::strerror(err); }
+std::string errnoText(int err) {
+    return std::strerror(err);
+}
 
 enum class Verdict { Ready, Unreadable, Failed };
 
@@ -229,12 +232,12 @@ Verdict Store::Impl::connect(const fs::path& file, Map& loaded, std::string& why
     if (ec) absolute = file;
     // SQLite says only that it cannot open a longer path.
     if (absolute.native().size() > kMaxSqlitePath) {
-        why = "its path is " + std::to_string(absolute.native().size()) + " bytes long; SQLite takes at most " +
-              std::to_string(kMaxSqlitePath);
+        why = "its path is " + std::to_string(absolute.native().size()) +
+              " bytes long; SQLite takes at most " + std::to_string(kMaxSqlitePath);
         return Verdict::Failed;
     }
-    int rc = sqlite3_open_v2(absolute.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-                             nullptr);
+    int rc = sqlite3_open_v2(absolute.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK) {
         why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         return Verdict::Failed;
@@ -262,9 +265,9 @@ Verdict Store::Impl::connect(const fs::path& file, Map& loaded, std::string& why
     rc = sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     if (empty) {
-        std::string init = std::string("BEGIN IMMEDIATE; ") + kCreateSchema + "; PRAGMA application_id=" +
-                           std::to_string(kApplicationId) + "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
-                           "; COMMIT";
+        std::string init = std::string("BEGIN IMMEDIATE; ") + kCreateSchema +
+                           "; PRAGMA application_id=" + std::to_string(kApplicationId) +
+                           "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
         rc = sqlite3_exec(db, init.c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             Verdict failed = fail(rc);
@@ -323,7 +326,8 @@ Verdict Store::Impl::load(Map& loaded, bool& empty, std::string& why) {
             value.intValue = static_cast<int>(number);
         } else if (type == SQLITE_TEXT) {
             if (const unsigned char* t = sqlite3_column_text(stmt, 1))
-                value.stringValue.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+                value.stringValue.assign(reinterpret_cast<const char*>(t),
+                                         static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
         } else {
             log::warn("store: ignoring the value of \"" + key + "\": neither a 32-bit int nor a string");
             continue;
@@ -345,7 +349,8 @@ bool Store::Impl::moveAside(const fs::path& file, const std::string& reason) {
         std::string suffix = ".unreadable-" + stamp;
         if (n) suffix.append("-").append(std::to_string(n));
         fs::path candidate = withSuffix(file, suffix);
-        if (!present(candidate) && !present(withSuffix(candidate, "-wal")) && !present(withSuffix(candidate, "-shm")))
+        if (!present(candidate) && !present(withSuffix(candidate, "-wal")) &&
+            !present(withSuffix(candidate, "-shm")))
             aside = candidate;
     }
     // The companions go first: a -wal left beside a fresh file would be replayed into it.
@@ -376,7 +381,8 @@ void Store::Impl::writeValue(const std::string& key, const Value& value) {
     if (!db) return;
     int rc = bindText(upsert, 1, key);
     if (rc == SQLITE_OK)
-        rc = value.isInt ? sqlite3_bind_int(upsert, 2, value.intValue) : bindText(upsert, 2, value.stringValue);
+        rc = value.isInt ? sqlite3_bind_int(upsert, 2, value.intValue)
+                         : bindText(upsert, 2, value.stringValue);
     if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
     finishWrite(rc, key);
 }
@@ -388,11 +394,13 @@ void Store::Impl::finishWrite(int rc, std::optional<std::string_view> key) {
     if (rc == SQLITE_DONE) {
         if (writesFailing) {
             writesFailing = false;
-            if (writeAll()) log::info("store: writing to " + path.string() + " works again; every value is saved");
+            if (writeAll())
+                log::info("store: writing to " + path.string() + " works again; every value is saved");
         }
         return;
     }
-    const std::string what = key ? "writing \"" + std::string(*key) + "\"" : std::string("deleting every value");
+    const std::string what =
+        key ? "writing \"" + std::string(*key) + "\"" : std::string("deleting every value");
     if (isCorruption(rc)) {
         log::error("store: " + what + " in " + path.string() + " found the file damaged (" + msg + ")");
         replaceUnreadableFile(msg);
@@ -457,7 +465,9 @@ std::unique_ptr<Store> Store::open(const fs::path& file) {
     return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
 
-std::unique_ptr<Store> Store::memory() { return std::unique_ptr<Store>(new Store(std::make_unique<Impl>())); }
+std::unique_ptr<Store> Store::memory() {
+    return std::unique_ptr<Store>(new Store(std::make_unique<Impl>()));
+}
 
 int Store::getInt(std::string_view key, int defaultValue) const {
     auto it = impl_->values.find(key);
@@ -466,10 +476,13 @@ int Store::getInt(std::string_view key, int defaultValue) const {
 
 std::string Store::getString(std::string_view key, std::string_view defaultValue) const {
     auto it = impl_->values.find(key);
-    return it != impl_->values.end() && !it->second.isInt ? it->second.stringValue : std::string(defaultValue);
+    return it != impl_->values.end() && !it->second.isInt ? it->second.stringValue
+                                                          : std::string(defaultValue);
 }
 
-bool Store::hasKey(std::string_view key) const { return impl_->values.find(key) != impl_->values.end(); }
+bool Store::hasKey(std::string_view key) const {
+    return impl_->values.find(key) != impl_->values.end();
+}
 
 void Store::setInt(std::string_view key, int value) {
     auto it = impl_->values.find(key);
@@ -502,7 +515,8 @@ void Store::deleteAll() {
 std::vector<Store::Entry> Store::entries() const {
     std::vector<Entry> out;
     out.reserve(impl_->values.size());
-    for (const auto& [key, value] : impl_->values) out.push_back({key, value.isInt, value.intValue, value.stringValue});
+    for (const auto& [key, value] : impl_->values)
+        out.push_back({key, value.isInt, value.intValue, value.stringValue});
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     return out;
 }
@@ -511,6 +525,8 @@ void Store::checkpoint() {
     if (impl_->db) sqlite3_exec(impl_->db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
 }
 
-const fs::path& Store::path() const { return impl_->path; }
+const fs::path& Store::path() const {
+    return impl_->path;
+}
 
 }  // namespace eng

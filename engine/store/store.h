@@ -27,8 +27,9 @@ public:
     Store& operator=(const Store&) = delete;
 
     int getInt(std::string_view key, int defaultValue = 0) const;  // absent or a string: default
-    std::string getString(std::string_view key, std::string_view defaultValue = "") const;  // absent or an int: default
-    bool hasKey(std::string_view key) const;                        // either type
+    std::string getString(std::string_view key,
+                          std::string_view defaultValue = "") const;  // absent or an int: default
+    bool hasKey(std::string_view key) const;                          // either type
 
     // Each replaces any value of either type under the key. A failed write logs and the value
     // stays in memory.

@@ -16,12 +16,9 @@ ButtonState Button::visualState() const {
 
 Color Button::tintColor() const {
     switch (visualState()) {
-        case ButtonState::Pressed:
-            return colors.pressedColor;
-        case ButtonState::Disabled:
-            return colors.disabledColor;
-        case ButtonState::Normal:
-            break;
+    case ButtonState::Pressed: return colors.pressedColor;
+    case ButtonState::Disabled: return colors.disabledColor;
+    case ButtonState::Normal: break;
     }
     return colors.normalColor;
 }

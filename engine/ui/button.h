@@ -30,7 +30,7 @@ enum class ButtonState { Normal, Pressed, Disabled };
 // A release elsewhere, or a drag that a scroll view takes over, clicks nothing.
 class Button final : public Component, public PointerHandler {
     ENG_COMPONENT(Button)
-  public:
+public:
     bool interactable = true;
     Ref<Image> targetGraphic;
     ColorBlock colors;
@@ -61,7 +61,7 @@ class Button final : public Component, public PointerHandler {
     void pointerClick(const PointerEventData& e) override;
     void onDisable() override { live_.reset(); }
 
-  private:
+private:
     bool isOver(const PointerEventData& e) const;
     struct Live {
         int pressTouch = -1;     // the touch that pressed it while interactable, or -1

@@ -22,7 +22,7 @@ constexpr std::span<const std::string_view> enumNames(RenderMode) {
 
 class Canvas final : public Component {
     ENG_COMPONENT(Canvas)
-  public:
+public:
     vec2 referenceResolution{1920.f, 1080.f};
     float matchWidthOrHeight = 0.5f;  // 0: scale with the width, 1: with the height, log-lerped between
     int sortingOrder = 0;             // higher draws over lower and takes touches first
@@ -56,7 +56,7 @@ class Canvas final : public Component {
 
 class CanvasGroup final : public Component {
     ENG_COMPONENT(CanvasGroup)
-  public:
+public:
     float alpha = 1.f;
     bool interactable = true;
     bool blocksRaycasts = true;

@@ -100,22 +100,21 @@ void EventSystem::onInput(World& world) {
         Touch t = in->touch(i);  // a copy: handlers may feed the service
         Pointer* p = find(t.id);
         switch (t.phase) {
-            case TouchPhase::Began:
-                if (p) {  // an id reused without an end
-                    end(*p, p->position, true);
-                    std::erase_if(pointers_, [&t](const Pointer& q) { return q.id == t.id; });
-                }
-                begin(t);
-                break;
-            case TouchPhase::Moved:
-                if (p) move(*p, t);
-                break;
-            case TouchPhase::Stationary:
-                break;
-            case TouchPhase::Ended:
-            case TouchPhase::Canceled:
-                if (p) end(*p, t.position, t.phase == TouchPhase::Canceled);
-                break;
+        case TouchPhase::Began:
+            if (p) {  // an id reused without an end
+                end(*p, p->position, true);
+                std::erase_if(pointers_, [&t](const Pointer& q) { return q.id == t.id; });
+            }
+            begin(t);
+            break;
+        case TouchPhase::Moved:
+            if (p) move(*p, t);
+            break;
+        case TouchPhase::Stationary: break;
+        case TouchPhase::Ended:
+        case TouchPhase::Canceled:
+            if (p) end(*p, t.position, t.phase == TouchPhase::Canceled);
+            break;
         }
     }
     for (Pointer& p : pointers_)

@@ -21,7 +21,7 @@ struct Touch;
 // PointerEvents, VirtualJoystick...), its drag to the nearest drag handler (ScrollRect); once a drag
 // that another object handles moves past dragThreshold, the press is released without a click.
 class EventSystem final : public System {
-  public:
+public:
     // Serves the world it is added to: the given one, or the newest live world; each frame it serves
     // the world whose frame calls it.
     EventSystem() : world_(World::current()) {}
@@ -40,7 +40,7 @@ class EventSystem final : public System {
 
     void onInput(World& world) override;
 
-  private:
+private:
     struct Pointer {
         int id = 0;
         vec2 pressPosition{0.f};

@@ -13,7 +13,7 @@
 namespace eng {
 
 class Graphic : public Component {
-  public:
+public:
     static constexpr std::string_view kTypeName = "Graphic";
 
     Color color;
@@ -35,7 +35,7 @@ class Graphic : public Component {
     // Shown, raycastTarget set and not let through by a canvas group.
     bool takesTouches() const;
 
-  protected:
+protected:
     Graphic() = default;
     Graphic(const Graphic&) = default;
 };
@@ -54,7 +54,7 @@ constexpr std::span<const std::string_view> enumNames(FillMethod) {
 
 class Image final : public Graphic {
     ENG_COMPONENT(Image)
-  public:
+public:
     AssetRef<Sprite> sprite;  // none: a plain rectangle of the colour
     ImageType imageType = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -81,7 +81,7 @@ class Image final : public Graphic {
     float fillAmount() const { return clamp01(fillAmount_); }
     void setFillAmount(float amount) { fillAmount_ = clamp01(amount); }
 
-  private:
+private:
     static float clamp01(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }
     float fillAmount_ = 1.f;
 };
@@ -106,7 +106,7 @@ constexpr std::span<const std::string_view> enumNames(TextAlignment) {
 
 class Text final : public Graphic {
     ENG_COMPONENT(Text)
-  public:
+public:
     std::string text;
     int fontSize = 14;  // in canvas units
     TextAlignment alignment = TextAlignment::UpperLeft;

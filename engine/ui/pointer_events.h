@@ -28,7 +28,7 @@ struct Transient : T {
 };
 
 class PointerHandler {
-  public:
+public:
     virtual ~PointerHandler() = default;
     virtual bool takesPress() const { return false; }
     virtual bool takesDrag() const { return false; }
@@ -47,7 +47,7 @@ class PointerHandler {
 
 class PointerEvents final : public Component, public PointerHandler {
     ENG_COMPONENT(PointerEvents)
-  public:
+public:
     CallList onPointerDown;
     CallList onPointerUp;
     CallList onPointerClick;
@@ -68,7 +68,7 @@ class PointerEvents final : public Component, public PointerHandler {
     void pointerClick(const PointerEventData&) override;
     void onDisable() override { live_.reset(); }
 
-  private:
+private:
     struct Live {
         int held = 0;
     };

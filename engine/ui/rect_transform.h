@@ -36,7 +36,7 @@ struct RectLayout {
 
 class RectTransform final : public Component {
     ENG_COMPONENT(RectTransform)
-  public:
+public:
     vec2 anchorMin{0.5f};
     vec2 anchorMax{0.5f};
     vec2 pivot{0.5f};
@@ -59,7 +59,7 @@ class RectTransform final : public Component {
     RectLayout layout() const;
     Canvas* canvas() const;  // the outermost canvas above (or on) this object, or null
 
-  private:
+private:
     friend RectLayout layoutOf(const GameObject& object);
     struct Cache {
         bool valid = false;

@@ -15,7 +15,7 @@ namespace eng {
 // and stops at the ends.
 class ScrollRect final : public Component, public PointerHandler {
     ENG_COMPONENT(ScrollRect)
-  public:
+public:
     Ref<GameObject> content;
     Ref<GameObject> viewport;
     bool horizontal = true;
@@ -54,7 +54,7 @@ class ScrollRect final : public Component, public PointerHandler {
     void lateUpdate() override;
     void onDisable() override;
 
-  private:
+private:
     float normalizedPosition(int axis) const;
     void setNormalizedPosition(int axis, float v);
     void clampIntoRange();

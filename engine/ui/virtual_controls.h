@@ -22,7 +22,7 @@ class World;
 // stick rests and keys, a gamepad or a script cannot move it.
 class VirtualJoystick final : public Component, public PointerHandler {
     ENG_COMPONENT(VirtualJoystick)
-  public:
+public:
     std::string stickName = "move";  // "move" or "aim"
     Ref<GameObject> knob;            // a child with a RectTransform, at (0, 0) at rest
     float radius = 100.f;            // in the stick's own units (reference pixels on an unscaled canvas)
@@ -57,7 +57,7 @@ class VirtualJoystick final : public Component, public PointerHandler {
     void onDestroy() override;
     ~VirtualJoystick() override;
 
-  private:
+private:
     TouchInput* input() const;
     // Brings the service's count of this stick's on-screen controls in line: this one counted under
     // the current stickName, shown or hidden, or not at all once it goes away.
@@ -72,7 +72,7 @@ class VirtualJoystick final : public Component, public PointerHandler {
 
 class VirtualKey final : public Component, public PointerHandler {
     ENG_COMPONENT(VirtualKey)
-  public:
+public:
     KeyCode key = KeyCode::None;
 
     template <class V>
@@ -85,7 +85,7 @@ class VirtualKey final : public Component, public PointerHandler {
     void pointerUp(const PointerEventData& e) override;
     void onDisable() override;
 
-  private:
+private:
     void release();
     struct Live {
         std::vector<int> touches;

@@ -14,7 +14,9 @@ namespace {
 constexpr std::size_t kEnemyVolleySound = 12;  // the thirteenth entry of the sound list
 constexpr std::size_t kTripleShotSound = 0;    // the first entry
 
-ZuvTankGameManager* gm() { return ZuvTankGameManager::Instance.get(); }
+ZuvTankGameManager* gm() {
+    return ZuvTankGameManager::Instance.get();
+}
 
 void fireFrom(eng::World& world, const eng::Ref<GameObject>& shell, const eng::Ref<GameObject>& nozzle) {
     if (!shell || !nozzle) return;
@@ -34,9 +36,13 @@ bool aimAtPlayer(eng::Transform& gun) {
 
 // ---- the gun ----
 
-void EnemyShootController::start() { startRoutine(CheckShooting(kPeriod)); }
+void EnemyShootController::start() {
+    startRoutine(CheckShooting(kPeriod));
+}
 
-void EnemyShootController::update() { aimAtPlayer(transform()); }
+void EnemyShootController::update() {
+    aimAtPlayer(transform());
+}
 
 eng::Routine EnemyShootController::CheckShooting(float t) {
     while (true) {
@@ -59,9 +65,13 @@ eng::Routine EnemyShootController::CheckShooting(float t) {
 
 // ---- the triple shooter ----
 
-void TripleShooter::start() { startRoutine(CheckShooting(EnemyShootController::kPeriod)); }
+void TripleShooter::start() {
+    startRoutine(CheckShooting(EnemyShootController::kPeriod));
+}
 
-void TripleShooter::update() { aimAtPlayer(transform()); }
+void TripleShooter::update() {
+    aimAtPlayer(transform());
+}
 
 eng::Routine TripleShooter::CheckShooting(float t) {
     while (true) {
@@ -98,7 +108,8 @@ void EnemyTankScript::fixedUpdate() {
 }
 
 void EnemyTankScript::ChasePlayer() {
-    if (navMeshAgent && PlayerTransform) navMeshAgent->setDestination(PlayerTransform->transform().position());
+    if (navMeshAgent && PlayerTransform)
+        navMeshAgent->setDestination(PlayerTransform->transform().position());
 }
 
 void EnemyTankScript::Patrolling() {

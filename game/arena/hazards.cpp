@@ -31,7 +31,9 @@ void ExplodingBarrel::Detonate() {
 
 // ---- walls ----
 
-void BreakableWall::start() { health = 2.f; }
+void BreakableWall::start() {
+    health = 2.f;
+}
 
 void BreakableWall::onContactBegin(const eng::ContactInfo& contact) {
     if (!contact.other || !contact.other->compareTag("Shell") || health <= 0.f) return;
@@ -60,7 +62,8 @@ std::optional<Aabb> boundsOf(const eng::Collider& c) {
     } else if (auto* sphere = dynamic_cast<const eng::SphereCollider*>(&c)) {
         half = vec3(sphere->radius * std::max({scale.x, scale.y, scale.z}));
     } else if (auto* capsule = dynamic_cast<const eng::CapsuleCollider*>(&c)) {
-        half = vec3(std::max(capsule->radius, capsule->height * 0.5f) * std::max({scale.x, scale.y, scale.z}));
+        half =
+            vec3(std::max(capsule->radius, capsule->height * 0.5f) * std::max({scale.x, scale.y, scale.z}));
     } else {
         return std::nullopt;
     }
@@ -122,13 +125,17 @@ void LavaDamage::onContactBegin(const eng::ContactInfo& contact) {
     if (contact.other) handOver(gameObject(), *contact.other);
 }
 
-void LavaDamage::onTriggerEnter(GameObject& other) { handOver(gameObject(), other); }
+void LavaDamage::onTriggerEnter(GameObject& other) {
+    handOver(gameObject(), other);
+}
 
 void LavaDamageController::onContactBegin(const eng::ContactInfo& contact) {
     if (contact.other) touched(*contact.other);
 }
 
-void LavaDamageController::onTriggerEnter(GameObject& other) { touched(other); }
+void LavaDamageController::onTriggerEnter(GameObject& other) {
+    touched(other);
+}
 
 void LavaDamageController::touched(GameObject& other) {
     if (!other.compareTag("Lava") || burning()) return;
@@ -141,4 +148,6 @@ void LavaDamageController::touched(GameObject& other) {
 
 // ---- short-lived objects ----
 
-void DestroyObject::start() { world().destroy(&gameObject(), kDelay); }
+void DestroyObject::start() {
+    world().destroy(&gameObject(), kDelay);
+}

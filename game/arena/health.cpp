@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::size_t kShellHitSound = 1;  // the second entry of the sound list
 
-ZuvTankGameManager* gm() { return ZuvTankGameManager::Instance.get(); }
+ZuvTankGameManager* gm() {
+    return ZuvTankGameManager::Instance.get();
+}
 
 void vibrateTwice(eng::World& world) {
     if (auto* device = world.system<eng::Device>()) {
@@ -40,7 +42,9 @@ bool firstTouch(std::vector<eng::Ref<GameObject>>& taken, GameObject& blast) {
 
 }  // namespace
 
-float snapToEmpty(float fill) { return fill < 1e-4f ? 0.f : fill; }
+float snapToEmpty(float fill) {
+    return fill < 1e-4f ? 0.f : fill;
+}
 
 float shellDamage(const GameObject& shell) {
     if (auto* p = shell.getComponent<TankProjectile>()) return p->damage;
@@ -110,7 +114,9 @@ void DecreaseHealth::onContactBegin(const eng::ContactInfo& contact) {
     if (contact.other) struck(*contact.other, true);
 }
 
-void DecreaseHealth::onTriggerEnter(GameObject& other) { struck(other, false); }
+void DecreaseHealth::onTriggerEnter(GameObject& other) {
+    struck(other, false);
+}
 
 void DecreaseHealth::struck(GameObject& other, bool solid) {
     if (dielock) return;

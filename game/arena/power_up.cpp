@@ -29,7 +29,9 @@ eng::Routine damageBoost(eng::Ref<GameObject> player, float damage) {
 
 }  // namespace
 
-void PowerUp::start() { callRan(); }
+void PowerUp::start() {
+    callRan();
+}
 
 void PowerUp::callRan() {
     if (powerUps.empty()) {

@@ -1,10 +1,10 @@
+#include "game/register.h"
 #include "engine/core/component_type.h"
 #include "engine/nav/nav_agent.h"
 #include "game/arena/enemy_tank.h"
 #include "game/arena/hazards.h"
 #include "game/arena/health.h"
 #include "game/arena/power_up.h"
-#include "game/register.h"
 
 void game::registerArenaTypes() {
     using eng::ComponentRegistry;

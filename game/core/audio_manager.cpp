@@ -162,7 +162,8 @@ void VFXmanager::awake() {
     Instance = this;
 }
 
-eng::GameObject* spawnEffect(eng::Ref<eng::GameObject> VFXmanager::* which, eng::vec3 position, eng::quat rotation) {
+eng::GameObject* spawnEffect(eng::Ref<eng::GameObject> VFXmanager::*which, eng::vec3 position,
+                             eng::quat rotation) {
     VFXmanager* v = VFXmanager::Instance.get();
     if (!v) return nullptr;
     const eng::Ref<eng::GameObject>& t = v->*which;

@@ -115,5 +115,5 @@ public:
 };
 
 // Spawns an effect template of the live registry at a position and rotation; null without one.
-eng::GameObject* spawnEffect(eng::Ref<eng::GameObject> VFXmanager::* which, eng::vec3 position,
+eng::GameObject* spawnEffect(eng::Ref<eng::GameObject> VFXmanager::*which, eng::vec3 position,
                              eng::quat rotation = eng::kIdentity);

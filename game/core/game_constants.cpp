@@ -7,11 +7,17 @@
 bool GameConstants::NoDamage = false;
 bool GameConstants::OpenGame = false;
 
-eng::Store& GameConstants::store() { return eng::StoreSystem::current(); }
+eng::Store& GameConstants::store() {
+    return eng::StoreSystem::current();
+}
 
-void GameConstants::SetContant(std::string_view name, int num) { store().setInt(name, num); }
+void GameConstants::SetContant(std::string_view name, int num) {
+    store().setInt(name, num);
+}
 
-int GameConstants::GetContant(std::string_view name) { return store().getInt(name, 0); }
+int GameConstants::GetContant(std::string_view name) {
+    return store().getInt(name, 0);
+}
 
 void GameConstants::ChangeConstant(std::string_view name, int change) {
     // Saturates instead of overflowing (a tampered balance near the limit).

@@ -25,7 +25,8 @@ Routine LevelLoader::LoadAsynchronously(float target) {
         if (fill <= target) fill += 0.02f;
         if (slider) slider->setFillAmount(fill);
         float shown = slider ? slider->fillAmount() : std::min(fill, 1.f);
-        if (progressText) progressText->setText(std::to_string(static_cast<int>(shown * 100.f + 1e-4f)) + "%");
+        if (progressText)
+            progressText->setText(std::to_string(static_cast<int>(shown * 100.f + 1e-4f)) + "%");
         co_await eng::seconds(0.03f);
     }
 }
@@ -55,14 +56,17 @@ void MyLoading::ShowLoading(std::string sceneName, bool shouldHandleBanner, bool
     if (loadingPanel) loadingPanel->setActive(true);
     if (!loadingSprites.empty()) {
         loadingPanelSpriteCounter += 1;
-        if (loadingPanelSpriteCounter >= static_cast<int>(loadingSprites.size())) loadingPanelSpriteCounter = 0;
+        if (loadingPanelSpriteCounter >= static_cast<int>(loadingSprites.size()))
+            loadingPanelSpriteCounter = 0;
         if (loadingPanelSpriteCounter < 0) loadingPanelSpriteCounter = 0;
-        if (loadingPanelImg) loadingPanelImg->sprite = loadingSprites[static_cast<std::size_t>(loadingPanelSpriteCounter)];
+        if (loadingPanelImg)
+            loadingPanelImg->sprite = loadingSprites[static_cast<std::size_t>(loadingPanelSpriteCounter)];
     }
     startRoutine(HideLoading(std::move(sceneName), shouldHandleBanner, shouldHandleLoadingPanel));
 }
 
-Routine MyLoading::HideLoading(std::string sceneName, bool shouldHandleBanner, bool shouldHandleLoadingPanel) {
+Routine MyLoading::HideLoading(std::string sceneName, bool shouldHandleBanner,
+                               bool shouldHandleLoadingPanel) {
     co_await eng::realSeconds(0.2f);
     if (auto* ads = VornaPkg::MyPkgManager::Instance.get()) ads->ShowAdmobInterstitial();
     auto* device = world().system<eng::Device>();
@@ -79,4 +83,6 @@ void ChangeSceneTimmer::start() {
     invoke("ChangeScene", 2.f, [this] { ChangeScene(); });
 }
 
-void ChangeSceneTimmer::ChangeScene() { world().scenes().loadAsync("Menu"); }
+void ChangeSceneTimmer::ChangeScene() {
+    world().scenes().loadAsync("Menu");
+}

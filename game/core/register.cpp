@@ -1,8 +1,8 @@
+#include "game/register.h"
 #include "engine/core/component_type.h"
 #include "game/core/audio_manager.h"
 #include "game/core/loading.h"
 #include "game/core/screens_manager.h"
-#include "game/register.h"
 
 void game::registerCoreTypes() {
     using eng::ComponentRegistry;

@@ -2,9 +2,9 @@
 
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
+#include "engine/store/store.h"
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
-#include "engine/store/store.h"
 #include "game/level/game_manager.h"
 #include "game/menus/coins_fx.h"
 #include "game/menus/dialog_screen.h"
@@ -57,7 +57,9 @@ void ZuvScreensManager::start() {
     GameConstants::OpenGame = true;
 }
 
-void ZuvScreensManager::LoadGame() { world().scenes().loadAsync("GamePlay"); }
+void ZuvScreensManager::LoadGame() {
+    world().scenes().loadAsync("GamePlay");
+}
 
 void ZuvScreensManager::DoubleRewardClaim() {
     levelcompleteScript* screen = levelcompleteScript::Instance.get();

@@ -11,12 +11,27 @@
 
 enum class Flow { TankSelection = 0, Menu = 1 };
 constexpr std::string_view kFlowNames[] = {"TankSelection", "Menu"};
-constexpr std::span<const std::string_view> enumNames(Flow) { return kFlowNames; }
+constexpr std::span<const std::string_view> enumNames(Flow) {
+    return kFlowNames;
+}
 
-enum class AdRewardType { MoreTime, MoreBUllets, DoubleReward, CashReward, Revive, Info, Member, MoreBullets, None };
-constexpr std::string_view kAdRewardTypeNames[] = {"MoreTime", "MoreBUllets", "DoubleReward", "CashReward", "Revive",
-                                                   "Info",     "Member",      "MoreBullets",  "None"};
-constexpr std::span<const std::string_view> enumNames(AdRewardType) { return kAdRewardTypeNames; }
+enum class AdRewardType {
+    MoreTime,
+    MoreBUllets,
+    DoubleReward,
+    CashReward,
+    Revive,
+    Info,
+    Member,
+    MoreBullets,
+    None
+};
+constexpr std::string_view kAdRewardTypeNames[] = {"MoreTime",   "MoreBUllets", "DoubleReward",
+                                                   "CashReward", "Revive",      "Info",
+                                                   "Member",     "MoreBullets", "None"};
+constexpr std::span<const std::string_view> enumNames(AdRewardType) {
+    return kAdRewardTypeNames;
+}
 
 class ZuvScreensManager final : public eng::Component {
     ENG_COMPONENT(ZuvScreensManager)
@@ -91,7 +106,9 @@ public:
 };
 
 // The live manager, or null (tests and tools may run without one).
-inline ZuvScreensManager* screens() { return ZuvScreensManager::Instance.get(); }
+inline ZuvScreensManager* screens() {
+    return ZuvScreensManager::Instance.get();
+}
 // The level being played, or last asked for, is a regular one rather than a daily challenge.
 inline bool regularLevel() {
     const ZuvScreensManager* sm = screens();

@@ -38,9 +38,13 @@ int listPrice(const std::vector<int>& prices, int n, const char* what) {
     return 0;
 }
 
-bool owned(std::string_view prefix, int n) { return GameConstants::GetContant(keys::numbered(prefix, n)) == 1; }
+bool owned(std::string_view prefix, int n) {
+    return GameConstants::GetContant(keys::numbered(prefix, n)) == 1;
+}
 
-void progress(std::string_view text) { analytics::progression(analytics::Status::Start, text); }
+void progress(std::string_view text) {
+    analytics::progression(analytics::Status::Start, text);
+}
 
 }  // namespace
 
@@ -113,7 +117,8 @@ void BuyTank::UpdateTankPrices(int h, int t, int c, int Name) {
     show(HullPrice, coins(HullPriceValue) + "$");
     show(TurretPrice, coins(TurretPriceValue) + "$");
     show(ColorPrice, coins(ColorPriceValue) + "$");
-    if (Name >= 1 && Name <= static_cast<int>(Names.size())) show(TankName, Names[static_cast<std::size_t>(Name - 1)]);
+    if (Name >= 1 && Name <= static_cast<int>(Names.size()))
+        show(TankName, Names[static_cast<std::size_t>(Name - 1)]);
     fill(SpeedImg, 0.4f + 0.1f * static_cast<float>(h));
     fill(FireRateImg, 0.4f + 0.1f * static_cast<float>(t));
     fill(DamageImg, 0.4f + 0.1f * static_cast<float>(t));
@@ -135,7 +140,8 @@ void BuyTank::BuyTankButton() {
     setActive(HappyTankParticle, false);
     setActive(BuyTankAnimation, true);
     progress("Successfully Customize the Tank");
-    const std::string tab = CustomizationSelector::Instance ? CustomizationSelector::Instance->SelectedPartName : "";
+    const std::string tab =
+        CustomizationSelector::Instance ? CustomizationSelector::Instance->SelectedPartName : "";
     if (tab == "hull") {
         eng::log::info("Buy hull");
         progress("Buy Hull!!");
@@ -151,7 +157,8 @@ void BuyTank::BuyTankButton() {
     GameConstants::SetContant(keys::numbered(keys::TankTurret, TurretToBuy), 1);
     GameConstants::SetContant(keys::numbered(keys::TankColor, ColorToBuy), 1);
     UpdateTankPrices(hullToBuy, TurretToBuy, ColorToBuy, hullToBuy);
-    if (TopBarScript* bar = TopBarScript::Instance.get()) bar->UpdateCredits(GameConstants::GetContant(keys::Credits));
+    if (TopBarScript* bar = TopBarScript::Instance.get())
+        bar->UpdateCredits(GameConstants::GetContant(keys::Credits));
 }
 
 void BuyTank::StartGame() {
@@ -187,7 +194,8 @@ void BuyTank::ChangeCamera(int CamNo) {
         eng::log::error("the garage has no camera view " + std::to_string(CamNo));
         return;
     }
-    if (Cam && CamNo < static_cast<int>(CamFov.size())) Cam->fieldOfView = CamFov[static_cast<std::size_t>(CamNo)];
+    if (Cam && CamNo < static_cast<int>(CamFov.size()))
+        Cam->fieldOfView = CamFov[static_cast<std::size_t>(CamNo)];
     for (const auto& view : VirtualCam) setActive(view, false);
     setActive(VirtualCam[static_cast<std::size_t>(CamNo)], true);
 }

@@ -62,29 +62,28 @@ void TankSelectioTutHandler::ShiftToNexTut() {
     if (TutNumber < static_cast<int>(AllTuts.size())) {
         setActive(entry(AllTuts, TutNumber), true);
         switch (TutNumber) {
-            case 1:
-                putBack(tab(1));
-                lift(TurretNextButton.get(), Tut1FadeImage.get());
-                break;
-            case 2:
-                putBack(TurretNextButton.get());
-                lift(tab(2), Tut1FadeImage.get());
-                break;
-            case 3:
-                putBack(tab(2));
-                lift(ColorNextButton.get(), Tut1FadeImage.get());
-                break;
-            case 4:
-                putBack(ColorNextButton.get());
-                setActive(Tut1FadeImage, false);
-                setActive(Tut2FadeImage, true);
-                setInteractable(panel->PriceButton, true);
-                setInteractable(panel->StartBUtton, true);
-                lift(panel->PriceButton.get(), Tut2FadeImage.get());
-                liftedLast_ = panel->PriceButton.get();
-                break;
-            default:
-                break;
+        case 1:
+            putBack(tab(1));
+            lift(TurretNextButton.get(), Tut1FadeImage.get());
+            break;
+        case 2:
+            putBack(TurretNextButton.get());
+            lift(tab(2), Tut1FadeImage.get());
+            break;
+        case 3:
+            putBack(tab(2));
+            lift(ColorNextButton.get(), Tut1FadeImage.get());
+            break;
+        case 4:
+            putBack(ColorNextButton.get());
+            setActive(Tut1FadeImage, false);
+            setActive(Tut2FadeImage, true);
+            setInteractable(panel->PriceButton, true);
+            setInteractable(panel->StartBUtton, true);
+            lift(panel->PriceButton.get(), Tut2FadeImage.get());
+            liftedLast_ = panel->PriceButton.get();
+            break;
+        default: break;
         }
     } else {
         putBack(liftedLast_.get() ? liftedLast_.get() : panel->PriceButton.get());

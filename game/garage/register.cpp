@@ -1,3 +1,4 @@
+#include "game/register.h"
 #include "engine/core/component_type.h"
 #include "game/garage/buy_tank.h"
 #include "game/garage/customization_selector.h"
@@ -6,7 +7,6 @@
 #include "game/garage/tank_selection.h"
 #include "game/garage/top_bar.h"
 #include "game/garage/ui_int_selector.h"
-#include "game/register.h"
 
 void game::registerGarageTypes() {
     using eng::ComponentRegistry;

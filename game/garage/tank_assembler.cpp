@@ -89,7 +89,8 @@ void MyTanksAssembler::SavedTankConfiguration() {
     selectedTankColorNumber = TankCreator::validColor(c);
     selectedTrackColorNumber = 1;
     showOnSelectors();
-    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber, selectedTrackColorNumber);
+    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber,
+              selectedTrackColorNumber);
 }
 
 void MyTanksAssembler::Reset() {
@@ -105,7 +106,8 @@ void MyTanksAssembler::SpawnRandomTank() {
     selectedTankColorNumber = r.range(1, TankColorsNumber + 1);
     selectedTrackColorNumber = r.range(1, TracksColorsNumber + 1);
     showOnSelectors();
-    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber, selectedTrackColorNumber);
+    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber,
+              selectedTrackColorNumber);
 }
 
 void MyTanksAssembler::Clear() {
@@ -125,15 +127,18 @@ void MyTanksAssembler::SpawnTank(int h, int t, int c, int k) {
     selectedTankColorNumber = c;
     selectedTrackColorNumber = k;
     const TankCreator* tc = tankCreator.get();
-    if (!tc || h < 1 || t < 1 || h > static_cast<int>(tc->Hull.size()) || t > static_cast<int>(tc->Turret.size()) ||
-        !tc->Hull[static_cast<std::size_t>(h - 1)] || !tc->Turret[static_cast<std::size_t>(t - 1)]) {
-        eng::log::error("the garage's tank creator lacks hull " + std::to_string(h) + " or turret " + std::to_string(t));
+    if (!tc || h < 1 || t < 1 || h > static_cast<int>(tc->Hull.size()) ||
+        t > static_cast<int>(tc->Turret.size()) || !tc->Hull[static_cast<std::size_t>(h - 1)] ||
+        !tc->Turret[static_cast<std::size_t>(t - 1)]) {
+        eng::log::error("the garage's tank creator lacks hull " + std::to_string(h) + " or turret " +
+                        std::to_string(t));
         return;
     }
     GameObject* hull = world().instantiate(*tc->Hull[static_cast<std::size_t>(h - 1)], tankSpawnPivot.get());
     loadedTank = hull;
     GameObject* mount = hull->child(1);
-    GameObject* turret = world().instantiate(*tc->Turret[static_cast<std::size_t>(t - 1)], mount ? mount : hull);
+    GameObject* turret =
+        world().instantiate(*tc->Turret[static_cast<std::size_t>(t - 1)], mount ? mount : hull);
     loadedTurret = turret;
     paint(hull, *tc, h, c);
     paint(turret, *tc, t, c);
@@ -148,22 +153,26 @@ void MyTanksAssembler::SpawnTank(int h, int t, int c, int k) {
 
 void MyTanksAssembler::SelectedHullChanged(int n) {
     selectedTankHullNumber = n;
-    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber, selectedTrackColorNumber);
+    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber,
+              selectedTrackColorNumber);
 }
 
 void MyTanksAssembler::SelectedTowerChanged(int n) {
     selectedTankTowerNumber = n;
-    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber, selectedTrackColorNumber);
+    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber,
+              selectedTrackColorNumber);
 }
 
 void MyTanksAssembler::SelectedMainColorChanged(int n) {
     selectedTankColorNumber = n;
-    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber, selectedTrackColorNumber);
+    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber,
+              selectedTrackColorNumber);
 }
 
 void MyTanksAssembler::SelectedTracksColorChanged(int n) {
     selectedTrackColorNumber = n;
-    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber, selectedTrackColorNumber);
+    SpawnTank(selectedTankHullNumber, selectedTankTowerNumber, selectedTankColorNumber,
+              selectedTrackColorNumber);
 }
 
 void MyTanksAssembler::UpdateTankPrices(int hullNumber, int TowerNumber, int ColorNumber, int tankName) {

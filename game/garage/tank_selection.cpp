@@ -80,7 +80,8 @@ void TankSelection::BuyTank() {
     }
     playSound("Achievment");
     GameConstants::ChangeConstant(keys::Credits, -*price);
-    if (TopBarScript* bar = TopBarScript::Instance.get()) bar->UpdateCredits(GameConstants::GetContant(keys::Credits));
+    if (TopBarScript* bar = TopBarScript::Instance.get())
+        bar->UpdateCredits(GameConstants::GetContant(keys::Credits));
     GameConstants::SetContant(keys::numbered(keys::SelectedTankLock, currentTank), 1);
     SelectTank(currentTank);
 }

@@ -35,13 +35,16 @@ void sendEpisode(const char* key, int level) {
                       {{key, analytics::text::EpisodeLevel(level)}});
 }
 
-VornaPkg::MyPkgManager* ads() { return VornaPkg::MyPkgManager::Instance.get(); }
+VornaPkg::MyPkgManager* ads() {
+    return VornaPkg::MyPkgManager::Instance.get();
+}
 
 }  // namespace
 
 int TankCreator::validPart(int option, std::string_view what) {
     if (option >= 1 && option <= kParts) return option;
-    eng::log::warn("saved " + std::string(what) + " option " + std::to_string(option) + " is not 1-5: using 1");
+    eng::log::warn("saved " + std::string(what) + " option " + std::to_string(option) +
+                   " is not 1-5: using 1");
     return 1;
 }
 
@@ -64,7 +67,9 @@ void ZuvTankGameManager::onDestroy() {
     if (Instance.get() == this) LastEarnedThisRound = EarnedThisRound;
 }
 
-LevelStats* ZuvTankGameManager::levelStats() const { return LevelGO ? LevelGO->getComponent<LevelStats>() : nullptr; }
+LevelStats* ZuvTankGameManager::levelStats() const {
+    return LevelGO ? LevelGO->getComponent<LevelStats>() : nullptr;
+}
 
 const LevelData* ZuvTankGameManager::record(int index) const {
     if (levelDatas.empty()) return nullptr;
@@ -93,7 +98,8 @@ void ZuvTankGameManager::start() {
     if (kind == "RealGamePlay") {
         if (auto* a = ads()) a->HideAdmobBanner();
         CurrentLevel = sm ? sm->LevelTeller : 0;
-        if (hUDClass && hUDClass->Leveltxt) hUDClass->Leveltxt->setText("LVL " + std::to_string(CurrentLevel + 1));
+        if (hUDClass && hUDClass->Leveltxt)
+            hUDClass->Leveltxt->setText("LVL " + std::to_string(CurrentLevel + 1));
     } else if (kind == "DailyBonus") {
         if (auto* a = ads()) {
             a->HideAdmobBanner();
@@ -119,7 +125,8 @@ void ZuvTankGameManager::GameStart() {
     if (playerCam && Player && Player->child(0)) playerCam->follow = Player->child(0);
     if (Player)
         if (auto* stats = Player->getComponent<PlayerStats>())
-            if (stats->playerHeathController && hUDClass) stats->playerHeathController->image = hUDClass->PlayerHealth;
+            if (stats->playerHeathController && hUDClass)
+                stats->playerHeathController->image = hUDClass->PlayerHealth;
     if (const LevelData* r = record(CurrentLevel); r && r->levelPrefeb) {
         const GameObject& t = *r->levelPrefeb;
         LevelGO = world().instantiate(t, t.transform().localPosition(), t.transform().localRotation());
@@ -140,7 +147,8 @@ void ZuvTankGameManager::SpawnTank() {
     int c = TankCreator::validColor(GameConstants::GetContant(keys::SelectedTankColor));
     if (static_cast<int>(tc.Hull.size()) < h || static_cast<int>(tc.Turret.size()) < t || !tc.Hull[h - 1] ||
         !tc.Turret[t - 1]) {
-        eng::log::error("the tank creator lacks hull " + std::to_string(h) + " or turret " + std::to_string(t));
+        eng::log::error("the tank creator lacks hull " + std::to_string(h) + " or turret " +
+                        std::to_string(t));
         return;
     }
     const LevelData* r = record(CurrentLevel);
@@ -190,7 +198,8 @@ Routine ZuvTankGameManager::Countdown() {
     const float duration = 25.f;
     float elapsed = 0.f;
     while (elapsed <= duration) {
-        if (hUDClass && hUDClass->SpecialAttackFiller) hUDClass->SpecialAttackFiller->setFillAmount(elapsed / duration);
+        if (hUDClass && hUDClass->SpecialAttackFiller)
+            hUDClass->SpecialAttackFiller->setFillAmount(elapsed / duration);
         elapsed += world().time().deltaTime();
         co_await eng::nextFrame();
     }
@@ -287,10 +296,13 @@ void ZuvTankGameManager::GoToNextLevel() {
         const GameObject& t = *r->levelPrefeb;
         LevelGO = world().instantiate(t, t.transform().localPosition(), t.transform().localRotation());
     }
-    if (hUDClass && hUDClass->Leveltxt) hUDClass->Leveltxt->setText("LVL " + std::to_string(CurrentLevel + 1));
+    if (hUDClass && hUDClass->Leveltxt)
+        hUDClass->Leveltxt->setText("LVL " + std::to_string(CurrentLevel + 1));
 }
 
-void ZuvTankGameManager::LevelCompleteBE() { eng::log::info("LevelComplete"); }
+void ZuvTankGameManager::LevelCompleteBE() {
+    eng::log::info("LevelComplete");
+}
 
 void ZuvTankGameManager::StartTut() {
     if (!hUDClass) return;
@@ -300,9 +312,15 @@ void ZuvTankGameManager::StartTut() {
     setActive(hUDClass->Turrettut, true);
 }
 
-void ZuvTankGameManager::StartTurretTut() { startRoutine(EndTurretTut()); }
-void ZuvTankGameManager::StartFireTut() { startRoutine(EndFireTut()); }
-void ZuvTankGameManager::startbasetut() { startRoutine(EndBaseTut()); }
+void ZuvTankGameManager::StartTurretTut() {
+    startRoutine(EndTurretTut());
+}
+void ZuvTankGameManager::StartFireTut() {
+    startRoutine(EndFireTut());
+}
+void ZuvTankGameManager::startbasetut() {
+    startRoutine(EndBaseTut());
+}
 
 Routine ZuvTankGameManager::EndTurretTut() {
     co_await eng::seconds(1.f);

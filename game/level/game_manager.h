@@ -16,7 +16,9 @@
 
 enum class GameState : int { Playing = 0, Pause = 1, ClaimTime = 2, EndGame = 3 };
 constexpr std::string_view kGameStateNames[] = {"Playing", "Pause", "ClaimTime", "EndGame"};
-constexpr std::span<const std::string_view> enumNames(GameState) { return kGameStateNames; }
+constexpr std::span<const std::string_view> enumNames(GameState) {
+    return kGameStateNames;
+}
 
 struct LevelData {
     eng::Ref<eng::GameObject> levelPrefeb;

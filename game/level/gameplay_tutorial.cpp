@@ -97,31 +97,30 @@ void GameplayTutHandler::ShiftToNextTut() {
     }
     setActive(panel(TutNumber), true);
     switch (TutNumber) {
-        case 1:
-            playSound("ButtonClick");
-            setActive(ControlsInfo.get(), false);
-            lift(hand(0));
-            TouchPrevParent = parentOf(TouchControl.get());
-            intoOverlay(TouchControl.get());
-            break;
-        case 2:
-        case 3:
-            putBack(hand(TutNumber - 2));
-            setActive(hand(TutNumber - 2), false);
-            lift(hand(TutNumber - 1));
-            intoOverlay(TouchControl.get());
-            break;
-        case 4:
-            setActive(hand(2), false);
-            if (TouchControl && TouchPrevParent) {
-                TouchControl->transform().setParent(&TouchPrevParent->transform(), false);
-                TouchControl->transform().setAsFirstSibling();
-            }
-            setActive(JoyStick.get(), true);
-            lift(JoyStick.get());
-            break;
-        default:
-            break;
+    case 1:
+        playSound("ButtonClick");
+        setActive(ControlsInfo.get(), false);
+        lift(hand(0));
+        TouchPrevParent = parentOf(TouchControl.get());
+        intoOverlay(TouchControl.get());
+        break;
+    case 2:
+    case 3:
+        putBack(hand(TutNumber - 2));
+        setActive(hand(TutNumber - 2), false);
+        lift(hand(TutNumber - 1));
+        intoOverlay(TouchControl.get());
+        break;
+    case 4:
+        setActive(hand(2), false);
+        if (TouchControl && TouchPrevParent) {
+            TouchControl->transform().setParent(&TouchPrevParent->transform(), false);
+            TouchControl->transform().setAsFirstSibling();
+        }
+        setActive(JoyStick.get(), true);
+        lift(JoyStick.get());
+        break;
+    default: break;
     }
 }
 
@@ -148,10 +147,8 @@ void GameplayTutHandler::finish() {
 }
 
 void GameplayTutHandler::OverlayPressed() {
-    if (HUDClass* h = hud())
-        h->SetTouchDown();
-    else
-        ShiftToNextTut();
+    if (HUDClass* h = hud()) h->SetTouchDown();
+    else ShiftToNextTut();
 }
 
 void GameplayTutHandler::OverlayReleased() {

@@ -31,12 +31,14 @@ HUDClass* hud() {
 
 void LevelStats::writeEnemies() {
     if (HUDClass* h = hud(); h && h->KILLS)
-        h->KILLS->setText("ENEMIES " + std::to_string(TotalAlive - Alive) + " / " + std::to_string(TotalAlive));
+        h->KILLS->setText("ENEMIES " + std::to_string(TotalAlive - Alive) + " / " +
+                          std::to_string(TotalAlive));
 }
 
 void LevelStats::writeBullets() {
     if (HUDClass* h = hud(); h && h->Bullets)
-        h->Bullets->setText("Bullets " + std::to_string(CurrentBullets) + " / " + std::to_string(TotalBullets));
+        h->Bullets->setText("Bullets " + std::to_string(CurrentBullets) + " / " +
+                            std::to_string(TotalBullets));
 }
 
 void LevelStats::ResetBullets() {
@@ -107,7 +109,9 @@ void HUDClass::UnSetTouchUp() {
 
 // ---------------------------------------------------------------------------------------------
 
-void TimeHandler::start() { timeLeft = totalduration; }
+void TimeHandler::start() {
+    timeLeft = totalduration;
+}
 
 void TimeHandler::update() {
     timeLeft -= world().time().deltaTime();

@@ -1,9 +1,9 @@
+#include "game/register.h"
 #include "engine/core/component_type.h"
 #include "game/level/game_manager.h"
 #include "game/level/gameplay_tutorial.h"
 #include "game/level/level_stats.h"
 #include "game/level/pause.h"
-#include "game/register.h"
 
 void game::registerLevelTypes() {
     using eng::ComponentRegistry;

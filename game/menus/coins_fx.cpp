@@ -56,7 +56,8 @@ void creditCoins(GameObject* from, int num) {
         return;
     }
     GameConstants::ChangeConstant(keys::Credits, num);
-    if (TopBarScript* bar = TopBarScript::Instance.get()) bar->UpdateCredits(GameConstants::GetContant(keys::Credits));
+    if (TopBarScript* bar = TopBarScript::Instance.get())
+        bar->UpdateCredits(GameConstants::GetContant(keys::Credits));
 }
 
 void CoinsCollectFx::awake() {
@@ -95,9 +96,15 @@ void CoinsCollectFx::addmoregems(GameObject* temporigin, GameObject* tempdes, in
     startRoutine(SpawnCoins());
 }
 
-void CoinsCollectFx::ButtonPressed() { startRoutine(SpawnCoins()); }
-void CoinsCollectFx::ButtonPressed25() { startRoutine(SpawnCoins5()); }
-void CoinsCollectFx::SpawnShopCOins() { startRoutine(SpawnCoinsMenu()); }
+void CoinsCollectFx::ButtonPressed() {
+    startRoutine(SpawnCoins());
+}
+void CoinsCollectFx::ButtonPressed25() {
+    startRoutine(SpawnCoins5());
+}
+void CoinsCollectFx::SpawnShopCOins() {
+    startRoutine(SpawnCoinsMenu());
+}
 
 void CoinsCollectFx::spawnSpins(int i) {
     origin = &gameObject();
@@ -168,7 +175,8 @@ eng::Routine CoinsCollectFx::spawnSpins1(int j) {
         GameObject* source = origin.get();
         GameObject* layer = parent.get();
         if (!source || !end || !layer) co_return;
-        GameObject* copy = world().instantiate(*source, source->transform().position(), eng::kIdentity, source);
+        GameObject* copy =
+            world().instantiate(*source, source->transform().position(), eng::kIdentity, source);
         copy->transform().setPosition(source->transform().position() + offsetOrigin);
         copy->transform().setParent(&layer->transform(), true);
         if (auto* tweens = world().system<eng::Tweens>())

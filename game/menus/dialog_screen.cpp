@@ -25,22 +25,17 @@ void DialogScreenScript::showPanel(std::size_t index) {
 void DialogScreenScript::start() {
     ZuvScreensManager* sm = screens();
     switch (sm ? sm->adReward : AdRewardType::None) {
-        case AdRewardType::DoubleReward:
-            showPanel(0);
-            analytics::progression(Status::Start, text::DoubleRewardPanelOpen);
-            break;
-        case AdRewardType::CashReward:
-            showPanel(1);
-            analytics::progression(Status::Start, text::GetCashRewardPanelOpen);
-            break;
-        case AdRewardType::Info:
-            showPanel(2);
-            break;
-        case AdRewardType::Member:
-            showPanel(3);
-            break;
-        default:
-            break;
+    case AdRewardType::DoubleReward:
+        showPanel(0);
+        analytics::progression(Status::Start, text::DoubleRewardPanelOpen);
+        break;
+    case AdRewardType::CashReward:
+        showPanel(1);
+        analytics::progression(Status::Start, text::GetCashRewardPanelOpen);
+        break;
+    case AdRewardType::Info: showPanel(2); break;
+    case AdRewardType::Member: showPanel(3); break;
+    default: break;
     }
     if (!ZuvScreensManager::IsChallangeLevelOn) return;
     analytics::progression(Status::Start, text::DailyChallengePanelOpen);
@@ -64,7 +59,9 @@ void DialogScreenScript::CashGive() {
     if (ZuvScreensManager* sm = screens()) sm->CashPrice(300);
 }
 
-void DialogScreenScript::OpenShop() { menus::createScreen(&ZuvScreensManager::Shop); }
+void DialogScreenScript::OpenShop() {
+    menus::createScreen(&ZuvScreensManager::Shop);
+}
 
 void DialogScreenScript::StartChallangeLevel() {
     world().destroy(&gameObject());
@@ -103,7 +100,9 @@ void NewBehaviourScript::onEnable() {
     });
 }
 
-void NewBehaviourScript::onDisable() { VornaPkg::MyPkgManager::GiveEarnedReward.remove(this); }
+void NewBehaviourScript::onDisable() {
+    VornaPkg::MyPkgManager::GiveEarnedReward.remove(this);
+}
 
 void NewBehaviourScript::ShowRewarded() {
     VornaPkg::MyGlobalValues::rewardType = "doublecoin";

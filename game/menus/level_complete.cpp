@@ -99,9 +99,15 @@ void levelcompleteScript::DoubleRewardCall() {
     if (auto* a = menus::adService()) a->ShowAdmobRewardedVideo("doublecoin");
 }
 
-void levelcompleteScript::startClaim() { startRoutine(ShowClaim()); }
-void levelcompleteScript::CallAfterCalimwithdelay() { startClaim(); }
-void levelcompleteScript::SetTImeTOOne() { world().time().setTimeScale(1.f); }
+void levelcompleteScript::startClaim() {
+    startRoutine(ShowClaim());
+}
+void levelcompleteScript::CallAfterCalimwithdelay() {
+    startClaim();
+}
+void levelcompleteScript::SetTImeTOOne() {
+    world().time().setTimeScale(1.f);
+}
 
 eng::Routine levelcompleteScript::ShowClaim() {
     if (RewardSection) RewardSection->setActive(false);
@@ -120,7 +126,9 @@ void levelcompleteScript::AfterClaim() {
     }
 }
 
-bool levelcompleteScript::atLastLevel() const { return levelTeller() + 1 >= max_level; }
+bool levelcompleteScript::atLastLevel() const {
+    return levelTeller() + 1 >= max_level;
+}
 
 void levelcompleteScript::toLevelSelection() {
     if (ZuvScreensManager* sm = screens()) sm->ToLevelSelection = true;

@@ -55,7 +55,9 @@ void LevelFailScript::start() {
     if (!regular) show(ChallangeFailText, true);
 }
 
-void LevelFailScript::ShowFailAd() { startRoutine(EnableAd()); }
+void LevelFailScript::ShowFailAd() {
+    startRoutine(EnableAd());
+}
 
 eng::Routine LevelFailScript::EnableAd() {
     co_await eng::seconds(0.6f);

@@ -49,4 +49,6 @@ private:
 };
 
 // The live fail screen, or null.
-inline LevelFailScript* liveFailScreen() { return LevelFailScript::Instance.get(); }
+inline LevelFailScript* liveFailScreen() {
+    return LevelFailScript::Instance.get();
+}

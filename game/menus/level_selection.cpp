@@ -17,7 +17,9 @@
 using analytics::Status;
 namespace text = analytics::text;
 
-void LevelSelection::awake() { menus::registerIfNone(Instance, this); }
+void LevelSelection::awake() {
+    menus::registerIfNone(Instance, this);
+}
 
 void LevelSelection::start() {
     analytics::progression(Status::Start, text::OnLevelSelection);
@@ -55,7 +57,8 @@ void LevelSelection::LoadAllLevels() {
 void LevelSelection::update() {
     if (!scrollRect || Max.empty()) return;
     eng::ScrollRect& map = *scrollRect;
-    const float target = Max[static_cast<std::size_t>(std::clamp(ZonesCovered, 0, static_cast<int>(Max.size()) - 1))];
+    const float target =
+        Max[static_cast<std::size_t>(std::clamp(ZonesCovered, 0, static_cast<int>(Max.size()) - 1))];
     const float position = map.horizontalNormalizedPosition();
     float stepSize;
     if (down) {

@@ -14,7 +14,7 @@ class LevelSelection final : public eng::Component {
     ENG_COMPONENT(LevelSelection)
 public:
     static inline eng::Ref<LevelSelection> Instance;
-    std::vector<eng::Ref<eng::Text>> LevelNumbertexts;  // per level; first child: the completed mark
+    std::vector<eng::Ref<eng::Text>> LevelNumbertexts;   // per level; first child: the completed mark
     std::vector<eng::Ref<eng::GameObject>> LockButtons;  // per level; the parent is the level's button
     std::vector<eng::Ref<eng::GameObject>> Zones;
     eng::Ref<eng::ScrollRect> scrollRect;

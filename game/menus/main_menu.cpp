@@ -45,9 +45,11 @@ void MainMenu::awake() {
     menus::registerIfNone(Instance, this);
     // The daily buttons carry their countdowns; what a press starts or pays is this screen's.
     if (DailyReward* d = dailyButton(gameObject(), "DailyChallange"))
-        if (auto* b = d->gameObject().getComponent<eng::Button>()) b->onClick.addListener([this] { PressDailyTaskButton(); });
+        if (auto* b = d->gameObject().getComponent<eng::Button>())
+            b->onClick.addListener([this] { PressDailyTaskButton(); });
     if (DailyReward* d = dailyButton(gameObject(), "DailyReward"))
-        if (auto* b = d->gameObject().getComponent<eng::Button>()) b->onClick.addListener([this] { PressDailyRewardButton(); });
+        if (auto* b = d->gameObject().getComponent<eng::Button>())
+            b->onClick.addListener([this] { PressDailyRewardButton(); });
 }
 
 void MainMenu::start() {
@@ -101,7 +103,9 @@ void MainMenu::Quit() {
     quitApplication(world());
 }
 
-void MainMenu::buttoncoin() { creditCoins(origin.get(), 10); }
+void MainMenu::buttoncoin() {
+    creditCoins(origin.get(), 10);
+}
 
 void MainMenu::PressDailyTaskButton() {
     analytics::progression(Status::Start, text::OnDailyTaskButtonClick);
@@ -140,15 +144,18 @@ void MainMenuTankShootHandler::EnableParticleOnShoot() {
 
 eng::Routine MainMenuTankShootHandler::ShowCrack() {
     co_await eng::seconds(0.25f);
-    if (MainMenu* menu = menus::live(MainMenu::Instance); menu && menu->CrackImage) menu->CrackImage->setActive(true);
+    if (MainMenu* menu = menus::live(MainMenu::Instance); menu && menu->CrackImage)
+        menu->CrackImage->setActive(true);
     startRoutine(DisableCrack());
 }
 
 eng::Routine MainMenuTankShootHandler::DisableCrack() {
     float length = 0.f;
-    if (MainMenu* menu = menus::live(MainMenu::Instance); menu && menu->CrackAnimation) length = menu->CrackAnimation->length;
+    if (MainMenu* menu = menus::live(MainMenu::Instance); menu && menu->CrackAnimation)
+        length = menu->CrackAnimation->length;
     co_await eng::seconds(length);
-    if (MainMenu* menu = menus::live(MainMenu::Instance); menu && menu->CrackImage) menu->CrackImage->setActive(false);
+    if (MainMenu* menu = menus::live(MainMenu::Instance); menu && menu->CrackImage)
+        menu->CrackImage->setActive(false);
 }
 
 // ---------------------------------------------------------------------------------------------

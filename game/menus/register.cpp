@@ -1,3 +1,4 @@
+#include "game/register.h"
 #include "engine/core/component_type.h"
 #include "game/core/screens_manager.h"
 #include "game/menus/coins_fx.h"
@@ -9,7 +10,6 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/shop.h"
 #include "game/menus/time_manager.h"
-#include "game/register.h"
 #include "game/services/ads/reward_payments.h"
 
 void game::registerMenuTypes() {

@@ -4,7 +4,9 @@
 
 namespace menus {
 
-VornaPkg::MyPkgManager* adService() { return VornaPkg::MyPkgManager::Instance.get(); }
+VornaPkg::MyPkgManager* adService() {
+    return VornaPkg::MyPkgManager::Instance.get();
+}
 
 eng::GameObject* createScreen(eng::Ref<eng::GameObject> ZuvScreensManager::*which) {
     ZuvScreensManager* sm = screens();

@@ -7,7 +7,8 @@ void ShopScript::AssignButtonFucntions() {
     void (ShopScript::*const packs[])() = {&ShopScript::WatchToGet100Credits, &ShopScript::Buy100Credits,
                                            &ShopScript::Buy500Credits, &ShopScript::Buy1000Credits};
     for (std::size_t i = 0; i < ShopButtonOrgin.size() && i < std::size(packs); ++i)
-        if (eng::Button* b = ShopButtonOrgin[i].get()) b->onClick.addListener([this, op = packs[i]] { (this->*op)(); });
+        if (eng::Button* b = ShopButtonOrgin[i].get())
+            b->onClick.addListener([this, op = packs[i]] { (this->*op)(); });
 }
 
 void ShopScript::pack(std::size_t entry, int coins) {
@@ -17,4 +18,6 @@ void ShopScript::pack(std::size_t entry, int coins) {
     creditCoins(from, coins);
 }
 
-void ShopScript::BackFromShop() { world().destroy(&gameObject()); }
+void ShopScript::BackFromShop() {
+    world().destroy(&gameObject());
+}

@@ -43,8 +43,8 @@ void BallisticLauncher::Visualize(vec3 vo, vec3 finalPos) {
     if (!lineVisual || lineSegment < 1) return;
     if (lineVisual->positionCount() != lineSegment + 1) sizeLine();
     for (int i = 0; i < lineSegment; ++i)
-        lineVisual->setPosition(i, CalculatePosInTime(vo, static_cast<float>(i) / static_cast<float>(lineSegment) *
-                                                              flightTime));
+        lineVisual->setPosition(
+            i, CalculatePosInTime(vo, static_cast<float>(i) / static_cast<float>(lineSegment) * flightTime));
     lineVisual->setPosition(lineSegment, finalPos);
 }
 

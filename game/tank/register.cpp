@@ -1,5 +1,5 @@
-#include "engine/core/component_type.h"
 #include "game/register.h"
+#include "engine/core/component_type.h"
 #include "game/tank/ballistics.h"
 #include "game/tank/camera_shake.h"
 #include "game/tank/dev_testing.h"

@@ -61,11 +61,15 @@ void TankProjectile::onContactBegin(const eng::ContactInfo&) {
     world().destroy(&gameObject());
 }
 
-void TankProjectile::DestroySelf() { world().destroy(&gameObject()); }
+void TankProjectile::DestroySelf() {
+    world().destroy(&gameObject());
+}
 
 // ---------------------------------------------------------------------------------------------
 
-void HyperBolicBall::awake() { setEnabled(false); }
+void HyperBolicBall::awake() {
+    setEnabled(false);
+}
 
 void HyperBolicBall::Initialise(float power, eng::quat angle) {
     velocity = angle * vec3(0.f, 0.f, 1.f) * power;
@@ -91,7 +95,9 @@ void HyperBolicBall::onContactBegin(const eng::ContactInfo&) {
     world().destroy(&gameObject());
 }
 
-void HyperBolicBall::DestroySelf() { world().destroy(&gameObject()); }
+void HyperBolicBall::DestroySelf() {
+    world().destroy(&gameObject());
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -104,4 +110,6 @@ void parabollicCanon::onContactBegin(const eng::ContactInfo&) {
     world().destroy(&gameObject());
 }
 
-void DestroyAfter::start() { world().destroy(&gameObject(), seconds); }
+void DestroyAfter::start() {
+    world().destroy(&gameObject(), seconds);
+}

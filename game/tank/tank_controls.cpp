@@ -18,7 +18,9 @@
 
 using eng::vec3;
 
-float stickHeading(float x, float y) { return std::atan2(x, y) * 180.f / 3.1415927f; }
+float stickHeading(float x, float y) {
+    return std::atan2(x, y) * 180.f / 3.1415927f;
+}
 
 bool inLevelScene(eng::World& world) {
     const ZuvScreensManager* sm = screens();
@@ -29,7 +31,9 @@ bool inLevelScene(eng::World& world) {
 
 namespace {
 
-eng::TouchInput* input(eng::World& w) { return w.system<eng::TouchInput>(); }
+eng::TouchInput* input(eng::World& w) {
+    return w.system<eng::TouchInput>();
+}
 
 float axis(eng::World& w, std::string_view name) {
     eng::TouchInput* in = input(w);
@@ -80,7 +84,8 @@ void NewTankControls::Twist() {
     // Release to fire: the knob shows a scale of exactly 1 only at rest.
     float scale = 1.f;
     if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get())
-        if (gm->hUDClass && gm->hUDClass->ShootJoyStickNob) scale = gm->hUDClass->ShootJoyStickNob->transform().localScale().x;
+        if (gm->hUDClass && gm->hUDClass->ShootJoyStickNob)
+            scale = gm->hUDClass->ShootJoyStickNob->transform().localScale().x;
     if (scale != lastLoggedScale_) {  // once per change: the value alone says nothing new each frame
         eng::log::info("X scale " + std::to_string(scale));
         lastLoggedScale_ = scale;
@@ -108,7 +113,9 @@ void NewTankControls::Twist() {
         Turret->transform().setLocalEulerAngles({0.f, stickHeading(Th1, Tv1), 0.f});
 }
 
-void AutoRotateTowardsCursor::start() { restLocal_ = transform().localRotation(); }
+void AutoRotateTowardsCursor::start() {
+    restLocal_ = transform().localRotation();
+}
 
 void AutoRotateTowardsCursor::update() {
     if (!inLevelScene(world())) return;

@@ -21,7 +21,9 @@ void CameraFollow::update() {
 
 // ---------------------------------------------------------------------------------------------
 
-void CameraMove::start() { cam = &gameObject(); }
+void CameraMove::start() {
+    cam = &gameObject();
+}
 
 void CameraMove::update() {
     eng::TouchInput* in = world().system<eng::TouchInput>();
@@ -34,7 +36,9 @@ void CameraMove::update() {
 
 // ---------------------------------------------------------------------------------------------
 
-void TankAnimation::awake() { initialPosition = transform().position(); }
+void TankAnimation::awake() {
+    initialPosition = transform().position();
+}
 
 void TankAnimation::update() {
     if (!finalPosition) return;
@@ -42,7 +46,9 @@ void TankAnimation::update() {
     transform().setPosition(glm::mix(transform().position(), finalPosition->transform().position(), 0.5f));
 }
 
-void TankAnimation::onDisable() { transform().setPosition(initialPosition); }
+void TankAnimation::onDisable() {
+    transform().setPosition(initialPosition);
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -64,7 +70,8 @@ int shaderPropertyId(std::string_view name) {
 namespace {
 const std::string* propertyName(int id) {
     const std::vector<std::string>& names = propertyNames();
-    return id >= 1 && id <= static_cast<int>(names.size()) ? &names[static_cast<std::size_t>(id - 1)] : nullptr;
+    return id >= 1 && id <= static_cast<int>(names.size()) ? &names[static_cast<std::size_t>(id - 1)]
+                                                           : nullptr;
 }
 }  // namespace
 

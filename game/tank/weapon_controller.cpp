@@ -17,7 +17,9 @@ using eng::Routine;
 using eng::vec3;
 
 namespace {
-ZuvTankGameManager* manager() { return ZuvTankGameManager::Instance.get(); }
+ZuvTankGameManager* manager() {
+    return ZuvTankGameManager::Instance.get();
+}
 }  // namespace
 
 void TankWeaponController::start() {
@@ -25,7 +27,8 @@ void TankWeaponController::start() {
     eng::Transform* mount = transform().parent();
     eng::Transform* hull = mount ? mount->parent() : nullptr;
     if (hull)
-        if (auto* controls = hull->gameObject().getComponent<NewTankControls>()) controls->WeaponController = this;
+        if (auto* controls = hull->gameObject().getComponent<NewTankControls>())
+            controls->WeaponController = this;
 }
 
 void TankWeaponController::update() {
@@ -107,7 +110,9 @@ void TankWeaponController::returnSpecialCharge() {
     if (ZuvTankGameManager* gm = manager()) gm->IsSpecialAttackAvailable = true;
 }
 
-void TankWeaponController::onDisable() { returnSpecialCharge(); }
+void TankWeaponController::onDisable() {
+    returnSpecialCharge();
+}
 
 void TankWeaponController::DoTheShoot() {
     if (frozen()) return;
@@ -116,8 +121,12 @@ void TankWeaponController::DoTheShoot() {
     startShot();
 }
 
-Routine TankWeaponController::Shoot() { return shot(false); }
-Routine TankWeaponController::SpecialShoot() { return shot(true); }
+Routine TankWeaponController::Shoot() {
+    return shot(false);
+}
+Routine TankWeaponController::SpecialShoot() {
+    return shot(true);
+}
 
 Routine TankWeaponController::shot(bool special) {
     {

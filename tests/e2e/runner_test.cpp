@@ -1,14 +1,14 @@
 // The headless runner as a user runs it: options, exit codes, the report, the save folder.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -37,8 +37,9 @@ Outcome run(const std::string& args) {
 }
 
 struct Runner : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("tank-e2e-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() / ("tank-e2e-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Runner() {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -53,7 +54,8 @@ struct Runner : ::testing::Test {
 }  // namespace
 
 TEST_F(Runner, ASecondOfHeadlessPlayWritesTheReport) {
-    Outcome r = run("--headless --seconds 1 --save-dir " + dir.string() + " --report " + (dir / "r.json").string());
+    Outcome r =
+        run("--headless --seconds 1 --save-dir " + dir.string() + " --report " + (dir / "r.json").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto j = report(dir / "r.json");
     for (const char* key : {"scene", "frames", "simulatedSeconds", "wallSeconds", "store", "analytics"})
@@ -65,7 +67,8 @@ TEST_F(Runner, ASecondOfHeadlessPlayWritesTheReport) {
 }
 
 TEST_F(Runner, AFreshSaveReachesTheMenuWithTheFirstStartSeedAndASecondRunKeepsTheBalance) {
-    std::string common = "--headless --seconds 5 --save-dir " + dir.string() + " --report " + (dir / "r.json").string();
+    std::string common =
+        "--headless --seconds 5 --save-dir " + dir.string() + " --report " + (dir / "r.json").string();
     ASSERT_EQ(run(common).exitCode, 0);
     auto j = report(dir / "r.json");
     EXPECT_EQ(j["scene"], "Menu");
@@ -77,8 +80,8 @@ TEST_F(Runner, AFreshSaveReachesTheMenuWithTheFirstStartSeedAndASecondRunKeepsTh
 }
 
 TEST_F(Runner, StartingStraightInALevelReportsItsState) {
-    Outcome r = run("--headless --scene RealGamePlay --level 0 --seconds 3 --save-dir " + dir.string() + " --report " +
-                (dir / "r.json").string());
+    Outcome r = run("--headless --scene RealGamePlay --level 0 --seconds 3 --save-dir " + dir.string() +
+                    " --report " + (dir / "r.json").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto j = report(dir / "r.json");
     EXPECT_EQ(j["scene"], "RealGamePlay");
@@ -89,7 +92,8 @@ TEST_F(Runner, StartingStraightInALevelReportsItsState) {
     EXPECT_EQ(j["level"]["bullets"], j["level"]["bulletsTotal"]);
     bool episode = false;
     for (const auto& e : j["analytics"])
-        if (e["kind"] == "custom" && e["name"] == "Episode0" && e["params"]["Completed"] == "Level 1") episode = true;
+        if (e["kind"] == "custom" && e["name"] == "Episode0" && e["params"]["Completed"] == "Level 1")
+            episode = true;
     EXPECT_TRUE(episode);
 }
 
@@ -103,14 +107,16 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
         {"--headless --seconds soon", 64, "--seconds needs a number"},
         {"--headless --frames 10 --seconds 1", 64, "cannot be used together"},
         {"--headless --frames 1 --level 3", 64, "--level needs --scene"},
-        {"--headless --frames 1 --scene Garage --level 0", 2, "--scene takes RealGamePlay, DailyBonus, TankSelection or Menu"},
+        {"--headless --frames 1 --scene Garage --level 0", 2,
+         "--scene takes RealGamePlay, DailyBonus, TankSelection or Menu"},
         {"--headless --frames 1 --save-dir", 64, "--save-dir needs a value"},
         {"--headless --frames 1 --report ''", 64, "--report needs a value"},
         {"--headless --seconds nan", 64, "--seconds needs a number"},
         {"--headless --seconds 1e300", 64, "--seconds needs a number"},
         {"--headless --frames 1 --scene Menu --level 3", 64, "--level needs --scene"},
         {"--headless --frames 1 --screenshot shot.png", 64, "--screenshot needs the desktop window"},
-        {"--headless --frames 1 --scene RealGamePlay --level 30", 2, "RealGamePlay has 30 levels (0 to 29), not 30"},
+        {"--headless --frames 1 --scene RealGamePlay --level 30", 2,
+         "RealGamePlay has 30 levels (0 to 29), not 30"},
         {"--headless --frames 1 --scene TankSelection --level 2147483647", 2, "RealGamePlay has 30 levels"},
         {"--headless --frames 1 --scene DailyBonus --level 2", 2, "DailyBonus has 2 levels (0 to 1), not 2"},
     };
@@ -131,7 +137,8 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
     fs::create_directories(content / "templates");
     std::ofstream(content / "build.json") << R"({"scenes": ["Start"]})";
     std::ofstream(content / "scenes" / "Start.json") << R"({"objects": []})";
-    std::ofstream(content / "templates" / "Broken.json") << R"({"components": [{"type": "Camera", "fields": {"fieldOfView": "wide"}}]})";
+    std::ofstream(content / "templates" / "Broken.json")
+        << R"({"components": [{"type": "Camera", "fields": {"fieldOfView": "wide"}}]})";
     std::ofstream(content / "sounds.json") << R"({"clips": {}})";
     Outcome r = run("--headless --frames 1 --content " + content.string() + " --save-dir " + dir.string());
     EXPECT_EQ(r.exitCode, 2) << r.output;
@@ -142,7 +149,8 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
 
 TEST_F(Runner, AnUnreadableStoreIsMovedAsideAndTheGameStartsFresh) {
     std::ofstream(dir / "progress.db") << "this is not a database, just some bytes that happen to be here";
-    Outcome r = run("--headless --seconds 5 --save-dir " + dir.string() + " --report " + (dir / "r.json").string());
+    Outcome r =
+        run("--headless --seconds 5 --save-dir " + dir.string() + " --report " + (dir / "r.json").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     bool movedAside = false;
     for (const auto& e : fs::directory_iterator(dir))

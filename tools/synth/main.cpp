@@ -48,18 +48,21 @@ int main(int argc, char** argv) {
     std::string error;
     const auto start = std::chrono::steady_clock::now();
     auto clips = eng::audio::loadClipLibrary(recipes, error, rate);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!clips) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     double seconds = 0.0;
     for (const auto& c : *clips) seconds += static_cast<double>(c.length());
-    std::printf("%zu clips, %.1f s of sound, parsed and synthesised in %.1f ms\n", clips->size(), seconds, ms);
+    std::printf("%zu clips, %.1f s of sound, parsed and synthesised in %.1f ms\n", clips->size(), seconds,
+                ms);
 
     for (const std::string& name : wanted) {
         if (std::none_of(clips->begin(), clips->end(), [&](const auto& c) { return c.name == name; })) {
-            std::fprintf(stderr, "%s: no clip named \"%s\"\n", recipes.generic_string().c_str(), name.c_str());
+            std::fprintf(stderr, "%s: no clip named \"%s\"\n", recipes.generic_string().c_str(),
+                         name.c_str());
             return 1;
         }
     }
@@ -73,14 +76,16 @@ int main(int argc, char** argv) {
             peak = std::max(peak, std::abs(static_cast<int>(s)));
             sum += static_cast<double>(s) * s;
         }
-        const double rms = clip.samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(clip.samples.size()));
+        const double rms =
+            clip.samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(clip.samples.size()));
         const auto file = out / (clip.name + ".wav");
         if (!eng::audio::writeWav(file, clip, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        std::printf("  %-14s %6.2f s  peak %5.1f%%  rms %5.1f%%  -> %s\n", clip.name.c_str(), static_cast<double>(clip.length()),
-                    100.0 * peak / 32767.0, 100.0 * rms / 32767.0, file.generic_string().c_str());
+        std::printf("  %-14s %6.2f s  peak %5.1f%%  rms %5.1f%%  -> %s\n", clip.name.c_str(),
+                    static_cast<double>(clip.length()), 100.0 * peak / 32767.0, 100.0 * rms / 32767.0,
+                    file.generic_string().c_str());
     }
     return 0;
 }

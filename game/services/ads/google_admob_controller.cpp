@@ -21,7 +21,9 @@ void fillIfEmpty(std::string& field, const std::string& configured) {
     if (field.empty()) field = configured;
 }
 
-MyPkgManager* facade() { return MyPkgManager::Instance.get(); }
+MyPkgManager* facade() {
+    return MyPkgManager::Instance.get();
+}
 
 }  // namespace
 
@@ -81,7 +83,9 @@ void GoogleAdMobController::onDestroy() {
     if (Instance.get() == this) Instance = nullptr;
 }
 
-eng::PrimaryAdNetwork* GoogleAdMobController::network() const { return world().system<eng::PrimaryAdNetwork>(); }
+eng::PrimaryAdNetwork* GoogleAdMobController::network() const {
+    return world().system<eng::PrimaryAdNetwork>();
+}
 
 AdRequestData GoogleAdMobController::CreateAdRequest() {
     AdRequestData r;
@@ -144,16 +148,19 @@ void GoogleAdMobController::requestStrip(Strip strip, int slot) {
     }
     eng::PrimaryAdNetwork* net = network();
     if (!net) return;
-    std::string unit = enableTestAds ? std::string(eng::PrimaryAdNetwork::kTestBannerUnit) : stripId(strip, slot);
+    std::string unit =
+        enableTestAds ? std::string(eng::PrimaryAdNetwork::kTestBannerUnit) : stripId(strip, slot);
     v = net->createBanner(unit, size, position);
     std::weak_ptr<eng::BannerView> weak = v;
     v->onLoaded = [this, strip, slot, weak] {
-        if (MyPkgManager* m = facade()) (strip == Strip::Banner ? m->isAdmobBannerLoaded : m->isAdmobRectLoaded) = true;
+        if (MyPkgManager* m = facade())
+            (strip == Strip::Banner ? m->isAdmobBannerLoaded : m->isAdmobRectLoaded) = true;
         viewLoaded(strip, slot) = true;
         if (auto banner = weak.lock()) banner->show();
     };
     v->onFailedToLoad = [this, strip, slot](const eng::AdError&) {
-        if (MyPkgManager* m = facade()) (strip == Strip::Banner ? m->isAdmobBannerLoaded : m->isAdmobRectLoaded) = false;
+        if (MyPkgManager* m = facade())
+            (strip == Strip::Banner ? m->isAdmobBannerLoaded : m->isAdmobRectLoaded) = false;
         viewLoaded(strip, slot) = false;
         if (slot < 3) requestStrip(strip, slot + 1);
     };
@@ -166,11 +173,21 @@ void GoogleAdMobController::RequestBannerAd(std::string pos) {
     BannerPos = std::move(pos);
     requestStrip(Strip::Banner, 1);
 }
-void GoogleAdMobController::RequestBannerAd2() { requestStrip(Strip::Banner, 2); }
-void GoogleAdMobController::RequestBannerAd3() { requestStrip(Strip::Banner, 3); }
-void GoogleAdMobController::RequestRectAd() { requestStrip(Strip::Rect, 1); }
-void GoogleAdMobController::RequestRectAd2() { requestStrip(Strip::Rect, 2); }
-void GoogleAdMobController::RequestRectAd3() { requestStrip(Strip::Rect, 3); }
+void GoogleAdMobController::RequestBannerAd2() {
+    requestStrip(Strip::Banner, 2);
+}
+void GoogleAdMobController::RequestBannerAd3() {
+    requestStrip(Strip::Banner, 3);
+}
+void GoogleAdMobController::RequestRectAd() {
+    requestStrip(Strip::Rect, 1);
+}
+void GoogleAdMobController::RequestRectAd2() {
+    requestStrip(Strip::Rect, 2);
+}
+void GoogleAdMobController::RequestRectAd3() {
+    requestStrip(Strip::Rect, 3);
+}
 
 void GoogleAdMobController::DestroyBannerAd() {
     for (int slot = 1; slot <= 3; ++slot)
@@ -235,9 +252,15 @@ void GoogleAdMobController::requestInterstitial(int slot) {
     ad->load();
 }
 
-void GoogleAdMobController::RequestInterstitialAd() { requestInterstitial(1); }
-void GoogleAdMobController::RequestInterstitialAd2() { requestInterstitial(2); }
-void GoogleAdMobController::RequestInterstitialAd3() { requestInterstitial(3); }
+void GoogleAdMobController::RequestInterstitialAd() {
+    requestInterstitial(1);
+}
+void GoogleAdMobController::RequestInterstitialAd2() {
+    requestInterstitial(2);
+}
+void GoogleAdMobController::RequestInterstitialAd3() {
+    requestInterstitial(3);
+}
 
 void GoogleAdMobController::ShowInterstitialAd() {
     bool shown = false;
@@ -248,7 +271,8 @@ void GoogleAdMobController::ShowInterstitialAd() {
         }
     if (!shown)
         if (MyPkgManager* m = facade()) m->ShowTovixInterstitial();
-    if (!isInterstitial1Loaded && !isInterstitial2Loaded && !isInterstitial3Loaded) startRoutine(RetryInterstitials());
+    if (!isInterstitial1Loaded && !isInterstitial2Loaded && !isInterstitial3Loaded)
+        startRoutine(RetryInterstitials());
 }
 
 eng::Routine GoogleAdMobController::RetryInterstitials() {
@@ -262,7 +286,8 @@ eng::Routine GoogleAdMobController::RetryInterstitials() {
 void GoogleAdMobController::RequestAndLoadRewardedAd() {
     eng::PrimaryAdNetwork* net = network();
     if (!net) return;
-    rewardedAd = net->createRewarded(enableTestAds ? std::string(eng::PrimaryAdNetwork::kTestRewardedUnit) : rewardedId);
+    rewardedAd = net->createRewarded(enableTestAds ? std::string(eng::PrimaryAdNetwork::kTestRewardedUnit)
+                                                   : rewardedId);
     rewardedAd->onLoaded = [] {
         if (MyPkgManager::isAdmobRewardedLoad.hasSubscribers()) MyPkgManager::isAdmobRewardedLoad.raise();
     };
@@ -306,26 +331,25 @@ eng::Routine GoogleAdMobController::GetReward() {
     using analytics::Status;
     namespace text = analytics::text;
     switch (sm->adReward) {
-        case AdRewardType::DoubleReward:
-            analytics::progression(Status::Start, text::DoubleCashRewardGranted);
-            if (RewardPayments::DoubleRewardClaim) RewardPayments::DoubleRewardClaim();
-            else eng::log::warn("ads: nothing pays the doubled reward");
-            break;
-        case AdRewardType::Revive:
-            analytics::progression(Status::Start, text::RevivePlayerRewardGranted);
-            if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) gm->Revive();
-            break;
-        case AdRewardType::CashReward:
-            analytics::progression(Status::Start, text::GiveCashRewardGranted);
-            if (RewardPayments::CashPrice) RewardPayments::CashPrice(300);
-            else eng::log::warn("ads: nothing pays the cash reward");
-            break;
-        case AdRewardType::MoreBullets:
-            analytics::progression(Status::Start, text::MoreBulletsRewardGranted);
-            if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) gm->AddMoreBullets();
-            break;
-        default:
-            break;
+    case AdRewardType::DoubleReward:
+        analytics::progression(Status::Start, text::DoubleCashRewardGranted);
+        if (RewardPayments::DoubleRewardClaim) RewardPayments::DoubleRewardClaim();
+        else eng::log::warn("ads: nothing pays the doubled reward");
+        break;
+    case AdRewardType::Revive:
+        analytics::progression(Status::Start, text::RevivePlayerRewardGranted);
+        if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) gm->Revive();
+        break;
+    case AdRewardType::CashReward:
+        analytics::progression(Status::Start, text::GiveCashRewardGranted);
+        if (RewardPayments::CashPrice) RewardPayments::CashPrice(300);
+        else eng::log::warn("ads: nothing pays the cash reward");
+        break;
+    case AdRewardType::MoreBullets:
+        analytics::progression(Status::Start, text::MoreBulletsRewardGranted);
+        if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) gm->AddMoreBullets();
+        break;
+    default: break;
     }
 }
 

@@ -126,9 +126,9 @@ private:
     eng::Routine GetReward();
     void applyConfig();
 
-    int rewardedShows_ = 0;      // rewarded videos shown, counting from 1
-    int rewardedShowPaid_ = 0;   // the show whose earned reward has been taken
-    int rewardedShowScene_ = -1; // the scene load that was current when the video was shown
+    int rewardedShows_ = 0;       // rewarded videos shown, counting from 1
+    int rewardedShowPaid_ = 0;    // the show whose earned reward has been taken
+    int rewardedShowScene_ = -1;  // the scene load that was current when the video was shown
 };
 
 }  // namespace VornaPkg

@@ -10,7 +10,9 @@
 
 namespace VornaPkg {
 
-void InHouseAds::onEnable() { startRoutine(SwapAds()); }
+void InHouseAds::onEnable() {
+    startRoutine(SwapAds());
+}
 
 eng::Routine InHouseAds::SwapAds() {
     // Each pass is one swap; a pass that ends starts the next, as a fresh routine would.
@@ -19,7 +21,8 @@ eng::Routine InHouseAds::SwapAds() {
         const int count = static_cast<int>(children.size());
         for (eng::Transform* child : children) child->gameObject().setActive(false);
         int shown = isRandom ? eng::Random::of(&world()).range(0, count) : adCounter;
-        if (shown >= 0 && shown < count) children[static_cast<std::size_t>(shown)]->gameObject().setActive(true);
+        if (shown >= 0 && shown < count)
+            children[static_cast<std::size_t>(shown)]->gameObject().setActive(true);
         co_await eng::realSeconds(3.f);
         const int before = adCounter;
         adCounter += 1;

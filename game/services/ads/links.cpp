@@ -58,7 +58,9 @@ bool openStorePage(std::string_view packageIdentifier) {
     return openAllowedLink(adConfig().links.storePage + std::string(packageIdentifier));
 }
 
-bool openPrivacyPolicy() { return openAllowedLink(adConfig().links.privacyPolicy); }
+bool openPrivacyPolicy() {
+    return openAllowedLink(adConfig().links.privacyPolicy);
+}
 
 bool openPromotedApp(std::string_view packageIdentifier) {
     return openAllowedLink(adConfig().links.promotionStorePage + std::string(packageIdentifier));

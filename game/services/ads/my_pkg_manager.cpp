@@ -173,7 +173,9 @@ void MyPkgManager::ShowRewardedTovixElseAdmob(std::string str) {
     });
 }
 
-bool MyPkgManager::CheckIfAdmobRewardedReady() const { return IsInternetAvailable() && isAdmobRewardedLoaded; }
+bool MyPkgManager::CheckIfAdmobRewardedReady() const {
+    return IsInternetAvailable() && isAdmobRewardedLoaded;
+}
 
 bool MyPkgManager::CheckIfTovixInterstitialReady() const {
     TovixAdController* t = tovix();
@@ -190,11 +192,15 @@ void MyPkgManager::Rateus() {
     if (const eng::Device* d = device()) openStorePage(d->packageIdentifier());
 }
 
-void MyPkgManager::AdmobRewardedComplete() { GiveEarnedReward.raise("admob"); }
+void MyPkgManager::AdmobRewardedComplete() {
+    GiveEarnedReward.raise("admob");
+}
 
 void MyPkgManager::TovixRewardedComplete() {}
 
-void MyPkgManager::IsAdmobRewardedLoaded() { isAdmobRewardedLoaded = true; }
+void MyPkgManager::IsAdmobRewardedLoaded() {
+    isAdmobRewardedLoaded = true;
+}
 
 const PlacementSwitches& placements() {
     static const PlacementSwitches off;

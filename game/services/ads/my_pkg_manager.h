@@ -69,12 +69,12 @@ public:
 
     void ShowAdmobBanner(std::string pos);
     void HideAdmobBanner();
-    void ShowAdmobRect();                        // guarded
-    void HideAdmobRect();                        // guarded
-    void ShowAdmobInterstitial();                // guarded
-    void ShowTovixInterstitial();                // guarded
-    void ShowAdmobRewardedVideo(std::string str);  // guarded; the name is stored even offline
-    void ShowTovixRewardedVideo(std::string str);  // guarded
+    void ShowAdmobRect();                              // guarded
+    void HideAdmobRect();                              // guarded
+    void ShowAdmobInterstitial();                      // guarded
+    void ShowTovixInterstitial();                      // guarded
+    void ShowAdmobRewardedVideo(std::string str);      // guarded; the name is stored even offline
+    void ShowTovixRewardedVideo(std::string str);      // guarded
     void ShowRewardedAdmobElseTovix(std::string str);  // guarded
     void ShowRewardedTovixElseAdmob(std::string str);  // guarded
     bool CheckIfAdmobRewardedReady() const;

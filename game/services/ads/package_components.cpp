@@ -11,7 +11,9 @@
 namespace VornaPkg {
 
 namespace {
-MyPkgManager* facade() { return MyPkgManager::Instance.get(); }
+MyPkgManager* facade() {
+    return MyPkgManager::Instance.get();
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -47,22 +49,31 @@ void AdsCall::RateUs() {
     if (const auto* d = world().system<eng::Device>()) openStorePage(d->packageIdentifier());
 }
 
-void AdsCall::PrivacyPolicy() { openPrivacyPolicy(); }
+void AdsCall::PrivacyPolicy() {
+    openPrivacyPolicy();
+}
 
-void AdsCall::MoreGames() { openAllowedLink(""); }
+void AdsCall::MoreGames() {
+    openAllowedLink("");
+}
 
-void AdsCall::CustomEvent(std::string eventName) { analytics::design(eventName); }
+void AdsCall::CustomEvent(std::string eventName) {
+    analytics::design(eventName);
+}
 
 void AdsCall::StartEvent() {
-    analytics::progression(analytics::Status::Start, analytics::text::PackageLevel(MyGlobalValues::selectedLvl));
+    analytics::progression(analytics::Status::Start,
+                           analytics::text::PackageLevel(MyGlobalValues::selectedLvl));
 }
 
 void AdsCall::CompleteEvent() {
-    analytics::progression(analytics::Status::Complete, analytics::text::PackageLevel(MyGlobalValues::selectedLvl));
+    analytics::progression(analytics::Status::Complete,
+                           analytics::text::PackageLevel(MyGlobalValues::selectedLvl));
 }
 
 void AdsCall::FailEvent() {
-    analytics::progression(analytics::Status::Fail, analytics::text::PackageLevel(MyGlobalValues::selectedLvl));
+    analytics::progression(analytics::Status::Fail,
+                           analytics::text::PackageLevel(MyGlobalValues::selectedLvl));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -76,7 +87,9 @@ void OpenAppAdHandler::awake() {
 
 // ---------------------------------------------------------------------------------------------
 
-void Splash::awake() { startRoutine(LoadAdScene()); }
+void Splash::awake() {
+    startRoutine(LoadAdScene());
+}
 
 eng::Routine Splash::LoadAdScene() {
     co_await eng::realSeconds(1.5f);
@@ -89,7 +102,9 @@ void Menu::onEnable() {
     MyPkgManager::GiveEarnedReward.add(this, [this](const std::string& id) { GiveReward(id); });
 }
 
-void Menu::onDisable() { MyPkgManager::GiveEarnedReward.remove(this); }
+void Menu::onDisable() {
+    MyPkgManager::GiveEarnedReward.remove(this);
+}
 
 void Menu::GiveReward(const std::string& networkId) {
     if (statusText) statusText->setText(networkId);

@@ -1,5 +1,5 @@
-#include "engine/core/component_type.h"
 #include "game/register.h"
+#include "engine/core/component_type.h"
 #include "game/services/ads/google_admob_controller.h"
 #include "game/services/ads/in_house_ads.h"
 #include "game/services/ads/my_pkg_manager.h"

@@ -21,7 +21,9 @@ void TovixAdController::awake() {
     if (rewardedPlacementId.empty()) rewardedPlacementId = c.rewardedPlacement;
 }
 
-SecondaryAdNetwork* TovixAdController::network() const { return world().system<SecondaryAdNetwork>(); }
+SecondaryAdNetwork* TovixAdController::network() const {
+    return world().system<SecondaryAdNetwork>();
+}
 
 void TovixAdController::initialise() {
     SecondaryAdNetwork* net = network();
@@ -92,17 +94,15 @@ void TovixAdController::onStart(std::string_view) {}
 
 void TovixAdController::onFinish(std::string_view, SecondaryAdNetwork::Result result) {
     switch (result) {
-        case SecondaryAdNetwork::Result::Failed:
-            LoadTovixRewardedAd();
-            eng::log::warn("The ad did not finish due to an error.");
-            break;
-        case SecondaryAdNetwork::Result::Skipped:
-            LoadTovixRewardedAd();
-            break;
-        case SecondaryAdNetwork::Result::Finished:
-            if (MyPkgManager* m = MyPkgManager::Instance.get()) m->TovixRewardedComplete();
-            LoadTovixRewardedAd();
-            break;
+    case SecondaryAdNetwork::Result::Failed:
+        LoadTovixRewardedAd();
+        eng::log::warn("The ad did not finish due to an error.");
+        break;
+    case SecondaryAdNetwork::Result::Skipped: LoadTovixRewardedAd(); break;
+    case SecondaryAdNetwork::Result::Finished:
+        if (MyPkgManager* m = MyPkgManager::Instance.get()) m->TovixRewardedComplete();
+        LoadTovixRewardedAd();
+        break;
     }
 }
 

@@ -76,7 +76,9 @@ constexpr Entry kCatalogue[] = {
 
 }  // namespace
 
-std::span<const Entry> catalogue() { return kCatalogue; }
+std::span<const Entry> catalogue() {
+    return kCatalogue;
+}
 
 std::string render(const Entry& entry, int number) {
     if (entry.appended == Appended::Nothing) return std::string(entry.literal);

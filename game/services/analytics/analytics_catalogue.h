@@ -14,29 +14,43 @@
 namespace analytics::text {
 
 // A literal followed directly by a decimal integer (no leading zeros, no separator of its own).
-inline std::string withNumber(std::string_view literal, int n) { return std::string(literal) + std::to_string(n); }
+inline std::string withNumber(std::string_view literal, int n) {
+    return std::string(literal) + std::to_string(n);
+}
 
 // Loading screen.
 inline constexpr std::string_view PluginCheckLoadingScreen = "PluginCheck Loading Screen";
 inline constexpr std::string_view ToGamePlayLoadingScreen = "To GamePlay Loading Screen";
 
 // Offer countdown of the level fail screen ran out.
-inline constexpr std::string_view FailChallangeLevelDueToLessBullets = "Fail Challange Level Due To Less Bullets";
+inline constexpr std::string_view FailChallangeLevelDueToLessBullets =
+    "Fail Challange Level Due To Less Bullets";
 inline constexpr std::string_view kDueToLessBulletsFailLevel = "Due To Less Bullets Fail Level ";
-inline std::string DueToLessBulletsFailLevel(int level) { return withNumber(kDueToLessBulletsFailLevel, level); }
-inline constexpr std::string_view FailChallangeLevelDueToLessHealth = "Fail Challange Level Due To Less Health";
+inline std::string DueToLessBulletsFailLevel(int level) {
+    return withNumber(kDueToLessBulletsFailLevel, level);
+}
+inline constexpr std::string_view FailChallangeLevelDueToLessHealth =
+    "Fail Challange Level Due To Less Health";
 inline constexpr std::string_view kDueToLessHealthFailLevel = "Due To Less Health Fail Level ";
-inline std::string DueToLessHealthFailLevel(int level) { return withNumber(kDueToLessHealthFailLevel, level); }
+inline std::string DueToLessHealthFailLevel(int level) {
+    return withNumber(kDueToLessHealthFailLevel, level);
+}
 
 // Pause screen.
 inline constexpr std::string_view kOpenPauseOnLevel = "Open Pause On Level ";
-inline std::string OpenPauseOnLevel(int level) { return withNumber(kOpenPauseOnLevel, level); }
+inline std::string OpenPauseOnLevel(int level) {
+    return withNumber(kOpenPauseOnLevel, level);
+}
 inline constexpr std::string_view JoyStickShootSelected = "Joy Stick Shoot Selected";
 inline constexpr std::string_view TouchShootSelected = "Touch Shoot Selected";
 inline constexpr std::string_view kResumeOnLevel = "Resume On Level ";
-inline std::string ResumeOnLevel(int level) { return withNumber(kResumeOnLevel, level); }
+inline std::string ResumeOnLevel(int level) {
+    return withNumber(kResumeOnLevel, level);
+}
 inline constexpr std::string_view kPauseToMainMenuFromLevel = "Pause To Main Menu From Level ";
-inline std::string PauseToMainMenuFromLevel(int level) { return withNumber(kPauseToMainMenuFromLevel, level); }
+inline std::string PauseToMainMenuFromLevel(int level) {
+    return withNumber(kPauseToMainMenuFromLevel, level);
+}
 
 // Garage.
 inline constexpr std::string_view OnTankSelection = "On Tank Selection";
@@ -67,12 +81,19 @@ inline std::string LevelLoaded(int button) {
 
 // Level complete screen. A won challenge appends the stored "BonusLevels", with no space.
 inline constexpr std::string_view kCompleteChallangeLevel = "Complete Challange Level";
-inline std::string CompleteChallangeLevel(int bonusLevels) { return withNumber(kCompleteChallangeLevel, bonusLevels); }
+inline std::string CompleteChallangeLevel(int bonusLevels) {
+    return withNumber(kCompleteChallangeLevel, bonusLevels);
+}
 inline constexpr std::string_view kCompleteLevel = "Complete Level ";
-inline std::string CompleteLevel(int level) { return withNumber(kCompleteLevel, level); }
+inline std::string CompleteLevel(int level) {
+    return withNumber(kCompleteLevel, level);
+}
 inline constexpr std::string_view kSkipDoubleRewardFromLevel = "Skip Double Reward From Level ";
-inline std::string SkipDoubleRewardFromLevel(int level) { return withNumber(kSkipDoubleRewardFromLevel, level); }
-inline constexpr std::string_view kOnDoubleRewardButtonClickOnLevel = "On Double Reward Button Click On Level ";
+inline std::string SkipDoubleRewardFromLevel(int level) {
+    return withNumber(kSkipDoubleRewardFromLevel, level);
+}
+inline constexpr std::string_view kOnDoubleRewardButtonClickOnLevel =
+    "On Double Reward Button Click On Level ";
 inline std::string OnDoubleRewardButtonClickOnLevel(int level) {
     return withNumber(kOnDoubleRewardButtonClickOnLevel, level);
 }
@@ -83,18 +104,25 @@ inline std::string OnNextLevelButtonClickFromLevel(int level) {
 }
 // Also the level fail screen's main-menu action.
 inline constexpr std::string_view kGamePlayToMainMenuFromLevel = "GamePlay To Main Menu From Level ";
-inline std::string GamePlayToMainMenuFromLevel(int level) { return withNumber(kGamePlayToMainMenuFromLevel, level); }
+inline std::string GamePlayToMainMenuFromLevel(int level) {
+    return withNumber(kGamePlayToMainMenuFromLevel, level);
+}
 
 // Level fail screen.
 inline constexpr std::string_view kOnReviveButtonClickOnLevel = "On Revive Button Click On Level ";
-inline std::string OnReviveButtonClickOnLevel(int level) { return withNumber(kOnReviveButtonClickOnLevel, level); }
+inline std::string OnReviveButtonClickOnLevel(int level) {
+    return withNumber(kOnReviveButtonClickOnLevel, level);
+}
 inline constexpr std::string_view kOnMoreBulletButtonClickOnLevel = "On More Bullet Button Click On Level ";
 inline std::string OnMoreBulletButtonClickOnLevel(int level) {
     return withNumber(kOnMoreBulletButtonClickOnLevel, level);
 }
 inline constexpr std::string_view kRetryOnLevel = "Retry on Level ";
-inline std::string RetryOnLevel(int level) { return withNumber(kRetryOnLevel, level); }
-inline constexpr std::string_view kGamePlayToTankSelectionFromLevel = "GamePlay To Tank Selection From Level ";
+inline std::string RetryOnLevel(int level) {
+    return withNumber(kRetryOnLevel, level);
+}
+inline constexpr std::string_view kGamePlayToTankSelectionFromLevel =
+    "GamePlay To Tank Selection From Level ";
 inline std::string GamePlayToTankSelectionFromLevel(int level) {
     return withNumber(kGamePlayToTankSelectionFromLevel, level);
 }
@@ -105,10 +133,12 @@ inline constexpr std::string_view GetCashRewardPanelOpen = "Get Cash Reward Pane
 inline constexpr std::string_view DailyChallengePanelOpen = "Daily Challenge Panel Open";
 inline constexpr std::string_view OnGetCashRewardAdButtonClick = "On Get Cash Reward Ad Button Click";
 inline constexpr std::string_view StartChallangeLevel = "Start Challange Level";
-inline constexpr std::string_view ChallangeToMainMenu = "Challange To Main Menu ";  // the trailing space is sent
+inline constexpr std::string_view ChallangeToMainMenu =
+    "Challange To Main Menu ";  // the trailing space is sent
 
 // Daily buttons.
-inline constexpr std::string_view DailyChallangeAvailable = "Daily Challange Available ";  // trailing space sent
+inline constexpr std::string_view DailyChallangeAvailable =
+    "Daily Challange Available ";  // trailing space sent
 inline constexpr std::string_view DailyRewardAvailable = "Daily Reward Available";
 
 // Reward dispatch of the ad service, when an earned rewarded video is paid.
@@ -119,15 +149,21 @@ inline constexpr std::string_view MoreBulletsRewardGranted = "More Bullets Rewar
 
 // The ad package's own level events: "Level" and the one-based level number, no space.
 inline constexpr std::string_view kPackageLevel = "Level";
-inline std::string PackageLevel(int selectedLvl) { return withNumber(kPackageLevel, selectedLvl + 1); }
+inline std::string PackageLevel(int selectedLvl) {
+    return withNumber(kPackageLevel, selectedLvl + 1);
+}
 
 // Custom events of the engine's analytics service (level manager): name "Episode" and the stored
 // number, one entry keyed Completed or Failed whose value counts levels from 1.
 inline constexpr std::string_view kEpisode = "Episode";
 inline constexpr std::string_view EpisodeCompleted = "Completed";
 inline constexpr std::string_view EpisodeFailed = "Failed";
-inline std::string EpisodeName(int stored) { return withNumber(kEpisode, stored); }
-inline std::string EpisodeLevel(int levelIndex) { return withNumber("Level ", levelIndex + 1); }
+inline std::string EpisodeName(int stored) {
+    return withNumber(kEpisode, stored);
+}
+inline std::string EpisodeLevel(int levelIndex) {
+    return withNumber("Level ", levelIndex + 1);
+}
 // The parameter of the package's gameplay custom event.
 inline constexpr std::string_view LevelIndexParam = "level_index";
 

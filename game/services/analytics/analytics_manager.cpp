@@ -5,10 +5,13 @@
 
 namespace VornaPkg {
 
-void AnalyticsManager::SimpleEvent(std::string str) { analytics::custom(str); }
+void AnalyticsManager::SimpleEvent(std::string str) {
+    analytics::custom(str);
+}
 
 void AnalyticsManager::GameplayEvent(std::string str) {
-    analytics::custom(str, {{std::string(analytics::text::LevelIndexParam), std::to_string(MyGlobalValues::selectedLvl)}});
+    analytics::custom(
+        str, {{std::string(analytics::text::LevelIndexParam), std::to_string(MyGlobalValues::selectedLvl)}});
 }
 
 }  // namespace VornaPkg

@@ -12,7 +12,8 @@ namespace eng::audio {
 namespace {
 
 Clip silentClip(const char* name, float seconds, int rate = 1000) {
-    return Clip{name, rate, std::vector<std::int16_t>(static_cast<std::size_t>(seconds * static_cast<float>(rate)), 0)};
+    return Clip{name, rate,
+                std::vector<std::int16_t>(static_cast<std::size_t>(seconds * static_cast<float>(rate)), 0)};
 }
 
 // The two places that keep "is it playing" without a device: the system itself and the logical
@@ -156,8 +157,11 @@ TEST(AudioSystem, RecordsPlaysAndStopsThatCutASound) {
 
     using E = AudioSystem::Event;
     const std::vector<std::tuple<E::Kind, ChannelId, std::string, float>> want = {
-        {E::Play, a, "TankShot", 0.5f}, {E::Play, b, "Explosion", 1.0f}, {E::Stop, b, "Explosion", 0.25f},
-        {E::Play, b, "TankShot", 0.25f}, {E::Stop, b, "TankShot", 0.25f}};
+        {E::Play, a, "TankShot", 0.5f},
+        {E::Play, b, "Explosion", 1.0f},
+        {E::Stop, b, "Explosion", 0.25f},
+        {E::Play, b, "TankShot", 0.25f},
+        {E::Stop, b, "TankShot", 0.25f}};
     std::vector<std::tuple<E::Kind, ChannelId, std::string, float>> got;
     for (const E& e : audio->events()) got.emplace_back(e.kind, e.channel, e.clip, e.volume);
     EXPECT_EQ(got, want);
@@ -194,7 +198,8 @@ TEST(AudioSystem, ClampsAndIgnoresWhatItCannotUse) {
         EXPECT_FALSE(audio->exists(bad));
     }
     int warnings = 0;
-    for (const auto& line : logs.lines()) warnings += line.text.find("does not exist") != std::string::npos ? 1 : 0;
+    for (const auto& line : logs.lines())
+        warnings += line.text.find("does not exist") != std::string::npos ? 1 : 0;
     EXPECT_EQ(warnings, 1) << "said once, not on every call";
     EXPECT_EQ(audio->events().size(), 1u) << "only the valid play";
 }
@@ -269,7 +274,8 @@ TEST(AudioSystem, OpenDeviceFallsBackToLogicalWhenNoDeviceOpens) {
         ASSERT_TRUE(audio);
         EXPECT_STREQ(audio->backendName(), "logical");
         ASSERT_EQ(logs.lines().size(), 1u);
-        EXPECT_NE(logs.lines()[0].text.find("no such sound device"), std::string::npos) << logs.lines()[0].text;
+        EXPECT_NE(logs.lines()[0].text.find("no such sound device"), std::string::npos)
+            << logs.lines()[0].text;
     }
     // The default device: OpenAL's null output under the tests' ALSOFT_DRIVERS=null, or no device at
     // all elsewhere. Either way the channel behaves the same.

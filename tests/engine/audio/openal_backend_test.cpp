@@ -123,7 +123,8 @@ TEST_F(Loopback, PausedDeviceIsSilentAndPlaysOnWhereItStood) {
     audio->setPaused(true);
     audio->play(late);      // waits for the resume
     audio->play(replayed);  // from the start, once the pause lifts
-    for (ChannelId ch : {held, replayed, stopped, late}) EXPECT_TRUE(device->isPlaying(ch)) << "waiting " << ch;
+    for (ChannelId ch : {held, replayed, stopped, late})
+        EXPECT_TRUE(device->isPlaying(ch)) << "waiting " << ch;
     renderPeak(0.01f);  // the mixer fades out what it was playing
     EXPECT_LE(renderPeak(0.5f), kSilence) << "paused";
     audio->stop(stopped);

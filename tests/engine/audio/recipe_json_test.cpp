@@ -20,7 +20,9 @@ std::string shoot(const std::string& fields) {
     return R"({"clips": {"Shoot": {"voices": [{)" + fields + "}]}}}";
 }
 
-std::string song(const std::string& fields) { return R"({"clips": {"Song": {"kind": "music", )" + fields + "}}}"; }
+std::string song(const std::string& fields) {
+    return R"({"clips": {"Song": {"kind": "music", )" + fields + "}}}";
+}
 
 const std::string kTrack = R"("tracks": [{"wave": "square", "notes": [["C4", 1]]}])";
 
@@ -38,29 +40,36 @@ TEST(RecipeFile, BrokenFilesNameTheFileThePathAndTheProblem) {
         {shoot(R"("wave": "squar", "freq": 100, "duration": 0.1)"),
          R"(/clips/Shoot/voices/0/wave: expected one of sine, square, saw, triangle, noise, got "squar")"},
         {shoot(R"("freq": 100, "duration": 0.1)"), "/clips/Shoot/voices/0/wave: missing"},
-        {shoot(R"("wave": "sine", "freq": 100)"), "/clips/Shoot/voices/0/duration: missing (expected a number from 0.001 to 60)"},
+        {shoot(R"("wave": "sine", "freq": 100)"),
+         "/clips/Shoot/voices/0/duration: missing (expected a number from 0.001 to 60)"},
         {shoot(R"("wave": "sine", "duration": 0.1)"), "/clips/Shoot/voices/0/freq: missing"},
         {shoot(R"("wave": "sine", "freq": 100, "duration": 0.1, "volume": "loud")"),
          R"(/clips/Shoot/voices/0/volume: expected a number from 0 to 4, got "loud")"},
         {shoot(R"("wave": "sine", "freq": 100, "duration": 0.1, "envelope": {"sustain": 1.5})"),
          "/clips/Shoot/voices/0/envelope/sustain: expected a number from 0 to 1, got 1.5"},
         {shoot(R"("wave": "sine", "freq": 100, "duration": 0.1, "envelope": {"hold": 1})"),
-         "/clips/Shoot/voices/0/envelope/hold: unknown field (expected one of attack, decay, sustain, release)"},
+         "/clips/Shoot/voices/0/envelope/hold: unknown field (expected one of attack, decay, sustain, "
+         "release)"},
         {shoot(R"("wave": "sine", "freq": 100, "duration": 0.1, "vibrato": {"rate": 5})"),
          "/clips/Shoot/voices/0/vibrato/depth: missing"},
         {shoot(R"("wave": "sine", "freq": 30000, "duration": 0.1)"),
          "/clips/Shoot/voices/0/freq: expected a number from 1 to 20000, got 30000"},
-        {shoot(R"("wave": "sine", "freq": 100, "duration": 0.1, "wav": "sine")"), "/clips/Shoot/voices/0/wav: unknown field"},
+        {shoot(R"("wave": "sine", "freq": 100, "duration": 0.1, "wav": "sine")"),
+         "/clips/Shoot/voices/0/wav: unknown field"},
         {shoot(R"("wave": "noise", "duration": 0.1, "lowpassEnd": 300)"),
          "/clips/Shoot/voices/0/lowpassEnd: needs a lowpass cutoff"},
-        {shoot(R"("wave": "noise", "duration": 0.1, "freqEnd": 300)"), "/clips/Shoot/voices/0/freqEnd: needs a freq"},
-        {R"({"clips": {"Shoot": {"voices": []}}})", "/clips/Shoot/voices: expected a non-empty array of voices, got an array"},
+        {shoot(R"("wave": "noise", "duration": 0.1, "freqEnd": 300)"),
+         "/clips/Shoot/voices/0/freqEnd: needs a freq"},
+        {R"({"clips": {"Shoot": {"voices": []}}})",
+         "/clips/Shoot/voices: expected a non-empty array of voices, got an array"},
         {R"({"clips": {"Shoot": {"voices": [3]}}})", "/clips/Shoot/voices/0: expected an object, got 3"},
         {R"({"clips": {"Shoot": {"tempo": 90}}})", "/clips/Shoot/tempo: unknown field"},
         {R"({"clips": {"Shoot": {"seed": -1, "voices": [{"wave": "noise", "duration": 1}]}}})",
          "/clips/Shoot/seed: expected a whole number from 0 to 4294967295, got -1"},
-        {R"({"clips": {"a/b~c": {"voices": [{"wave": 1}]}}})", "/clips/a~1b~0c/voices/0/wave: expected one of"},
-        {R"({"clips": {"Song": {"kind": "song"}}})", R"(/clips/Song/kind: expected one of effect, music, got "song")"},
+        {R"({"clips": {"a/b~c": {"voices": [{"wave": 1}]}}})",
+         "/clips/a~1b~0c/voices/0/wave: expected one of"},
+        {R"({"clips": {"Song": {"kind": "song"}}})",
+         R"(/clips/Song/kind: expected one of effect, music, got "song")"},
         {song(kTrack), "/clips/Song/tempo: missing"},
         {song(R"("tempo": 90, "voices": [])"), "/clips/Song/voices: unknown field"},
         {song(R"("tempo": 90)"), "/clips/Song/tracks: missing"},
@@ -72,8 +81,10 @@ TEST(RecipeFile, BrokenFilesNameTheFileThePathAndTheProblem) {
          "/clips/Song/tracks/0/notes/0/1: expected a number from 0.015625 to 1024, got 0"},
         {song(R"("tempo": 90, "tracks": [{"wave": "square", "notes": [[true, 1]]}])"),
          "/clips/Song/tracks/0/notes/0/0: expected a note name, a frequency or \"-\", got true"},
-        {song(R"("tempo": 90, "tracks": [{"wave": "square", "notes": []}])"), "/clips/Song/tracks/0/notes: expected a non-empty array"},
-        {song(R"("tempo": 20, "beats": 4096, )" + kTrack), "/clips/Song: lasts 12288 s, expected at most 120 s"},
+        {song(R"("tempo": 90, "tracks": [{"wave": "square", "notes": []}])"),
+         "/clips/Song/tracks/0/notes: expected a non-empty array"},
+        {song(R"("tempo": 20, "beats": 4096, )" + kTrack),
+         "/clips/Song: lasts 12288 s, expected at most 120 s"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -83,7 +94,8 @@ TEST(RecipeFile, BrokenFilesNameTheFileThePathAndTheProblem) {
         EXPECT_FALSE(loadClipLibrary(file, error)) << c.text;
         const std::string prefix = file.generic_string() + ": ";
         EXPECT_EQ(error.rfind(prefix, 0), 0u) << "names the file: " << error;
-        EXPECT_NE(error.find(c.message, prefix.size()), std::string::npos) << "got:  " << error << "\nwant: " << c.message;
+        EXPECT_NE(error.find(c.message, prefix.size()), std::string::npos)
+            << "got:  " << error << "\nwant: " << c.message;
         std::filesystem::remove(file);
     }
 }
@@ -113,7 +125,8 @@ TEST(RecipeFile, ValidFileGivesClipsInFileOrderWithEveryField) {
     EXPECT_EQ((*clips)[0].samples.size(), 2400u) << "0.1 s offset plus 0.2 s voice";
     EXPECT_EQ((*clips)[1].samples.size(), 16000u) << "4 beats at 120 bpm";
     for (const Clip& c : *clips)
-        EXPECT_TRUE(std::any_of(c.samples.begin(), c.samples.end(), [](std::int16_t s) { return s != 0; })) << c.name;
+        EXPECT_TRUE(std::any_of(c.samples.begin(), c.samples.end(), [](std::int16_t s) { return s != 0; }))
+            << c.name;
 }
 
 // Every leaf of the game's own recipes, swapped for a value of the wrong type or range, must give
@@ -131,7 +144,8 @@ TEST(RecipeFile, WrongValueAnywhereInTheGameFileIsReportedAtItsPath) {
         const Json leaves = one.flatten();
         for (const auto& [pointer, value] : leaves.items()) {
             // Long note lists are alike after their first notes.
-            if (const auto at = pointer.find("/notes/"); at != std::string::npos && std::stoi(pointer.substr(at + 7)) >= 4)
+            if (const auto at = pointer.find("/notes/");
+                at != std::string::npos && std::stoi(pointer.substr(at + 7)) >= 4)
                 continue;
             const Json& w = wrong[leaf++ % std::size(wrong)];  // each leaf gets one wrong value, in turn
             auto broken = one;

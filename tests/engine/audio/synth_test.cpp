@@ -193,9 +193,10 @@ TEST(Synth, GameSoundsLoadAndAreAudible) {
     std::string error;
     const auto clips = loadClipLibrary("content/sounds.json", error);
     ASSERT_TRUE(clips) << error;
-    const char* names[] = {"ButtonClick", "MenuBG", "GamePlayBG", "ready", "levelcomplete", "levelfail",
-                           "moneybag", "Achievment", "PowerUp", "Shoot", "TankShot", "ShellHit",
-                           "EnemyShot", "EnemyHit", "BossShot", "Explosion"};
+    const char* names[] = {"ButtonClick",   "MenuBG",    "GamePlayBG", "ready",
+                           "levelcomplete", "levelfail", "moneybag",   "Achievment",
+                           "PowerUp",       "Shoot",     "TankShot",   "ShellHit",
+                           "EnemyShot",     "EnemyHit",  "BossShot",   "Explosion"};
     EXPECT_EQ(clips->size(), std::size(names));
     for (const char* name : names) {
         auto it = std::find_if(clips->begin(), clips->end(), [&](const Clip& c) { return c.name == name; });
@@ -221,9 +222,12 @@ TEST(Clip, WavFileHoldsTheSamples) {
     std::string error;
     ASSERT_TRUE(writeWav(file, c, error)) << error;
     std::ifstream in(file, std::ios::binary);
-    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
     ASSERT_EQ(b.size(), 44u + 10u);
-    const auto u32 = [&](std::size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24; };
+    const auto u32 = [&](std::size_t at) {
+        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24;
+    };
     const auto s16 = [&](std::size_t at) { return static_cast<std::int16_t>(b[at] | b[at + 1] << 8); };
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(u32(4), 36u + 10u);

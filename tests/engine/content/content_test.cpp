@@ -11,7 +11,9 @@ namespace {
 
 enum class Mode { Touch, Joystick };
 constexpr std::string_view kModeNames[] = {"Touch", "Joystick"};
-constexpr std::span<const std::string_view> enumNames(Mode) { return kModeNames; }
+constexpr std::span<const std::string_view> enumNames(Mode) {
+    return kModeNames;
+}
 
 struct Paint : Asset {
     static constexpr AssetKind kKind = AssetKind::Material;
@@ -83,7 +85,8 @@ struct Content : ::testing::Test {
         ComponentRegistry::add<Gun>();
         AssetTypes::add<Paint>();
         Layers::setName(8, "Player");
-        EXPECT_TRUE(lib.loadAssetsText("assets/paint.json", R"({"material": {"Red": {"color": "#FF0000"}}})"));
+        EXPECT_TRUE(
+            lib.loadAssetsText("assets/paint.json", R"({"material": {"Red": {"color": "#FF0000"}}})"));
         EXPECT_TRUE(lib.loadTemplateText("templates/Shell.json", R"({"tag": "Shell"})"));
     }
 };
@@ -100,10 +103,12 @@ TEST_F(Content, TemplateFieldsReferencesAndNestedTemplatesLoad) {
         "points": ["Barrel", "Barrel/Nozzle"],
         "onFire": [{"target": ".", "component": "Gun", "method": "FireWith", "arg": 7}]}}],
       "children": [{"name": "Barrel", "position": [0, 0, 1], "children": [{"name": "Nozzle"}]}]
-    })")) << lib.errors().front();
+    })"))
+        << lib.errors().front();
     ASSERT_TRUE(lib.loadTemplateText("templates/Tank.json", R"({
       "children": [{"name": "Mount"}, {"template": "Turret", "name": "Top", "fields": {"Gun": {"damage": 2}}}]
-    })")) << lib.errors().front();
+    })"))
+        << lib.errors().front();
 
     World world;
     GameObject* tank = world.instantiate(*lib.findTemplate("Tank"));
@@ -117,7 +122,7 @@ TEST_F(Content, TemplateFieldsReferencesAndNestedTemplatesLoad) {
     EXPECT_EQ(gun->mask.bits, (1u << 0) | (1u << 8));
     EXPECT_EQ(top->layer(), 8);
     EXPECT_EQ(gun->nozzle.get(), top->findChild("Barrel/Nozzle"));  // remapped into this copy
-    EXPECT_EQ(gun->shell.get(), lib.findTemplate("Shell"));          // a template stays a template
+    EXPECT_EQ(gun->shell.get(), lib.findTemplate("Shell"));         // a template stays a template
     EXPECT_FLOAT_EQ(gun->paint->color.r, 1.f);
     ASSERT_EQ(gun->records.size(), 2u);
     EXPECT_FLOAT_EQ(gun->records[0].volume, 0.5f);
@@ -134,7 +139,8 @@ TEST_F(Content, SceneRootsReferToEachOtherAndBuildWithoutCloneSuffix) {
         "onFire": [{"target": "Manager", "method": "Fire"}]}}]},
       {"name": "Arena", "children": [{"name": "Spawn", "position": [1, 2, 3]}]},
       {"template": "Shell", "name": "Loose"}
-    ]})")) << lib.errors().front();
+    ]})"))
+        << lib.errors().front();
     World world;
     ASSERT_TRUE(lib.buildScene(world, "Level"));
     GameObject* manager = world.find("Manager");
@@ -169,8 +175,10 @@ TEST_F(Content, BrokenFilesAreReportedWithFileAndPath) {
         {R"({"components": [{"type": "Gun", "fields": {"records": [{"name": 3}]}}]})",
          "templates/Bad.json: /components/0/fields/records/0/name: expected a string, got an integer"},
         {R"({"components": [{"type": "Gun", "fields": {"onFire": [{"target": ".", "method": "Explode"}]}}]})",
-         "templates/Bad.json: /components/0/fields/onFire/0/target: '.' has no component with method 'Explode'"},
-        {R"({"children": [{"template": "Missing"}]})", "templates/Bad.json: /children/0/template: unknown template 'Missing'"},
+         "templates/Bad.json: /components/0/fields/onFire/0/target: '.' has no component with method "
+         "'Explode'"},
+        {R"({"children": [{"template": "Missing"}]})",
+         "templates/Bad.json: /children/0/template: unknown template 'Missing'"},
         {R"({"layer": "Water2"})", "templates/Bad.json: /layer: unknown layer 'Water2'"},
         {R"({"colour": 1})", "templates/Bad.json: /colour: unknown key 'colour' of an object"},
         {R"({"components": [{"type": "Gun"},)", "templates/Bad.json:1:33: not valid JSON"},
@@ -190,4 +198,3 @@ TEST_F(Content, AnEmptyOrMissingContentFolderIsReportedNotFatal) {
     EXPECT_FALSE(fresh.errors().empty());
     EXPECT_NE(fresh.errors().front().find("build.json"), std::string::npos);
 }
-

@@ -78,7 +78,7 @@ TEST_F(FrameOrder, DestroyIsDeferredToTheEndOfTheFrameChildrenFirst) {
     EXPECT_FALSE(ref);
     // No frame callbacks once marked; disable and destroy children first.
     EXPECT_EQ(journal.entries, (std::vector<std::string>{"child:disable", "child:destroy", "parent:disable",
-                                                          "parent:destroy"}));
+                                                         "parent:destroy"}));
     EXPECT_EQ(world.objectCount(), 0u);
 }
 
@@ -128,7 +128,8 @@ TEST_F(FrameOrder, ObjectsCreatedInsideAnInactiveParentWakeWhenShown) {
     EXPECT_TRUE(journal.entries.empty());
     parent->setActive(true);
     world.step(0.02f);
-    EXPECT_EQ(journal.of("child"), (std::vector<std::string>{"awake", "enable", "start", "fixed", "update", "late"}));
+    EXPECT_EQ(journal.of("child"),
+              (std::vector<std::string>{"awake", "enable", "start", "fixed", "update", "late"}));
 }
 
 TEST_F(FrameOrder, DisabledComponentGetsNoFrameCallbacksAndStartsWhenEnabled) {
@@ -139,7 +140,8 @@ TEST_F(FrameOrder, DisabledComponentGetsNoFrameCallbacksAndStartsWhenEnabled) {
     EXPECT_EQ(journal.of("a"), (std::vector<std::string>{"created", "disable"}));
     p->setEnabled(true);
     world.step(0.02f);
-    EXPECT_EQ(journal.of("a"), (std::vector<std::string>{"created", "disable", "enable", "start", "fixed", "update", "late"}));
+    EXPECT_EQ(journal.of("a"),
+              (std::vector<std::string>{"created", "disable", "enable", "start", "fixed", "update", "late"}));
 }
 
 TEST_F(FrameOrder, ComponentCreatedDuringUpdateStartsNextFrame) {

@@ -10,8 +10,8 @@
 
 using eng::GameObject;
 using eng::Ref;
-using eng::World;
 using eng::Routine;
+using eng::World;
 using probe::Probe;
 
 namespace {

@@ -273,7 +273,7 @@ TEST_F(Routines, DelayedCallsOfManyOwnersRunInOrderAndCancelOnlyWhatTheyName) {
     frames(5);  // 0.12 s
     EXPECT_EQ(ran, (std::vector<std::string>{"0Hide0.1", "0Fire0.1", "2Fire0.1"}));
     owners[0]->cancelInvoke("Fire");  // the one at 0.3 s; owner 0's earlier ones have run
-    frames(30);  // 0.62 s
+    frames(30);                       // 0.62 s
     EXPECT_EQ(ran, (std::vector<std::string>{"0Hide0.1", "0Fire0.1", "2Fire0.1", "2Hide0.2", "1Hide0.2",
                                              "3Fire0.3", "3Hide0.5"}));
     for (Runner* o : owners)

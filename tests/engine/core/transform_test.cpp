@@ -101,18 +101,35 @@ TEST(TransformTest, PositionIsExactlyTheWorldMatrixTranslationForRootsAndChildre
         const char* what;
         void (*apply)(Transform& o, Transform& parent);
     } steps[] = {
-        {"root moved", [](Transform& t, Transform&) { t.setPosition({0.1f, 0.2f, 0.3f}); }},
+        {"root moved",
+         [](Transform& t, Transform&) {
+             t.setPosition({0.1f, 0.2f, 0.3f});
+         }},
         {"put under a parent", [](Transform& t, Transform& p) { t.setParent(&p); }},
-        {"child moved locally", [](Transform& t, Transform&) { t.setLocalPosition({1.3f, 0.f, -2.2f}); }},
-        {"parent moved", [](Transform&, Transform& p) { p.translate({0.37f, 0.f, 0.11f}); }},
+        {"child moved locally",
+         [](Transform& t, Transform&) {
+             t.setLocalPosition({1.3f, 0.f, -2.2f});
+         }},
+        {"parent moved",
+         [](Transform&, Transform& p) {
+             p.translate({0.37f, 0.f, 0.11f});
+         }},
         {"child placed in world space",
-         [](Transform& t, Transform&) { t.setPose({5.5f, 1.f, 7.25f}, eulerToQuat({0, 71, 0})); }},
+         [](Transform& t, Transform&) {
+             t.setPose({5.5f, 1.f, 7.25f}, eulerToQuat({0, 71, 0}));
+         }},
         {"detached keeping its local pose", [](Transform& t, Transform&) { t.setParent(nullptr, false); }},
         {"put back keeping its local pose", [](Transform& t, Transform& p) { t.setParent(&p, false); }},
         {"detached keeping its world pose", [](Transform& t, Transform&) { t.setParent(nullptr); }},
         {"put back keeping its world pose", [](Transform& t, Transform& p) { t.setParent(&p); }},
-        {"child turned to look", [](Transform& t, Transform&) { t.lookAt({-3.f, 2.5f, 40.f}); }},
-        {"parent turned", [](Transform&, Transform& p) { p.rotate({0.3f, 1.f, -0.2f}, 17.f); }},
+        {"child turned to look",
+         [](Transform& t, Transform&) {
+             t.lookAt({-3.f, 2.5f, 40.f});
+         }},
+        {"parent turned",
+         [](Transform&, Transform& p) {
+             p.rotate({0.3f, 1.f, -0.2f}, 17.f);
+         }},
     };
     for (const Step& s : steps) {
         s.apply(o->transform(), parent->transform());
@@ -158,12 +175,27 @@ TEST(TransformTest, AChangeReachesEveryTransformOfAWideOrDeepSubtreeAndNoOther) 
     struct Move {
         const char* what;
         void (*apply)(Transform& root);
-        vec3 at;     // where the root ends up
-        float up;    // +1 upright, -1 upside down
+        vec3 at;   // where the root ends up
+        float up;  // +1 upright, -1 upside down
     } moves[] = {
-        {"moved", [](Transform& t) { t.setPosition({4.f, 0.f, 0.f}); }, {4.f, 0.f, 0.f}, 1.f},
-        {"turned", [](Transform& t) { t.setEulerAngles({0.f, 0.f, 180.f}); }, {4.f, 0.f, 0.f}, -1.f},
-        {"placed", [](Transform& t) { t.setPose({0.f, 0.f, -2.f}, kIdentity); }, {0.f, 0.f, -2.f}, 1.f},
+        {"moved",
+         [](Transform& t) {
+             t.setPosition({4.f, 0.f, 0.f});
+         },
+         {4.f, 0.f, 0.f},
+         1.f},
+        {"turned",
+         [](Transform& t) {
+             t.setEulerAngles({0.f, 0.f, 180.f});
+         },
+         {4.f, 0.f, 0.f},
+         -1.f},
+        {"placed",
+         [](Transform& t) {
+             t.setPose({0.f, 0.f, -2.f}, kIdentity);
+         },
+         {0.f, 0.f, -2.f},
+         1.f},
     };
     for (const Move& m : moves) {
         const auto bystanderStamp = bystander->transform().changeStamp();

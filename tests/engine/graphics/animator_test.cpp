@@ -81,9 +81,11 @@ struct Shooting : ::testing::Test {
 
     Shooting() {
         shoot.length = 1;
-        shoot.tracks.push_back({"Turret", eng::TrackProperty::LocalPosition, {{0, vec3(0)}, {1, vec3(2, 0, -4)}}});
         shoot.tracks.push_back(
-            {"Turret/Flash", eng::TrackProperty::Active, {flag(0, false), flag(0.5f, true), flag(0.75f, false)}});
+            {"Turret", eng::TrackProperty::LocalPosition, {{0, vec3(0)}, {1, vec3(2, 0, -4)}}});
+        shoot.tracks.push_back({"Turret/Flash",
+                                eng::TrackProperty::Active,
+                                {flag(0, false), flag(0.5f, true), flag(0.75f, false)}});
         shoot.events = {event(1.f, "Finish", 0), event(0.5f, "Fire", 3)};  // out of order on purpose
         idle.length = 0.5f;
         idle.loop = true;

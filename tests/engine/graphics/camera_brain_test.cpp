@@ -158,4 +158,6 @@ TEST_P(Brain, WithoutAVirtualCameraTheMainCameraIsLeftAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SceneOrRegistry, Brain, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Registry" : "Scene"; });
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "Registry" : "Scene";
+                         });

@@ -51,7 +51,7 @@ TEST_F(CameraFixture, EdgeAndCornerRaysSpanTheVerticalFieldOfViewAndTheAspect) {
         vec2 pixel;
         float right, up;  // expected slopes x/z and y/z in camera space
     } cases[] = {
-        {{800, 200}, 2 * t, 0}, {{0, 200}, -2 * t, 0}, {{400, 400}, 0, t},
+        {{800, 200}, 2 * t, 0}, {{0, 200}, -2 * t, 0},  {{400, 400}, 0, t},
         {{400, 0}, 0, -t},      {{800, 400}, 2 * t, t}, {{0, 0}, -2 * t, -t},
     };
     for (const Case& c : cases) {

@@ -97,7 +97,8 @@ TEST_F(Effects, TheSameSeedGivesTheSameParticlesAndAnotherSeedOthers) {
     EXPECT_EQ(now(*a), now(*b));
     EXPECT_NE(now(*a), now(*c));
     // Launched at startSpeed, then pulled down by half of g.
-    for (const Now& p : now(*a)) EXPECT_NEAR(glm::length(p.velocity - vec3(0, -9.81f * 0.5f * p.age, 0)), 5.f, 1e-3f);
+    for (const Now& p : now(*a))
+        EXPECT_NEAR(glm::length(p.velocity - vec3(0, -9.81f * 0.5f * p.age, 0)), 5.f, 1e-3f);
 }
 
 TEST_F(Effects, ASphereLaunchesUniformlyThroughItsVolumeStraightOutFromItsCentre) {
@@ -142,7 +143,7 @@ TEST_F(Effects, EmissionFollowsTheBurstTheRateTheDurationAndTheLifetime) {
     EXPECT_NEAR(static_cast<double>(ps->particleCount()), 5 + 40, 1);
     EXPECT_FALSE(ps->isEmitting());
     EXPECT_TRUE(ps->isPlaying());  // while particles are in flight
-    run(world, 60 * 10, kDt);  // the last ones, emitted near 2 s, are gone after 12 s
+    run(world, 60 * 10, kDt);      // the last ones, emitted near 2 s, are gone after 12 s
     EXPECT_EQ(ps->particleCount(), 0u);
     EXPECT_FALSE(ps->isPlaying());
 

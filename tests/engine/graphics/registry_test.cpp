@@ -23,7 +23,9 @@ namespace {
 struct Registry : ::testing::Test {
     eng::World world;
     GraphicsRegistry& registry = GraphicsRegistry::install(world);
-    MeshRenderer* renderer(const char* name) { return world.createObject(name)->addComponent<MeshRenderer>(); }
+    MeshRenderer* renderer(const char* name) {
+        return world.createObject(name)->addComponent<MeshRenderer>();
+    }
     std::vector<MeshRenderer*> listed() const { return registry.meshRenderers(); }
 };
 

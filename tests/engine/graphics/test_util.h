@@ -12,8 +12,8 @@ namespace gfx_test {
 
 inline ::testing::AssertionResult near(eng::vec3 a, eng::vec3 b, float eps = 1e-4f) {
     if (glm::length(a - b) <= eps) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
 }
 
 inline void run(eng::World& world, int frames, float dt) {

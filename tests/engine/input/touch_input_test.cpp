@@ -94,16 +94,11 @@ struct TouchCase {
 
 const char* phaseName(TouchPhase p) {
     switch (p) {
-        case TouchPhase::Began:
-            return "began";
-        case TouchPhase::Moved:
-            return "moved";
-        case TouchPhase::Stationary:
-            return "still";
-        case TouchPhase::Ended:
-            return "ended";
-        case TouchPhase::Canceled:
-            return "canceled";
+    case TouchPhase::Began: return "began";
+    case TouchPhase::Moved: return "moved";
+    case TouchPhase::Stationary: return "still";
+    case TouchPhase::Ended: return "ended";
+    case TouchPhase::Canceled: return "canceled";
     }
     return "?";
 }
@@ -204,14 +199,10 @@ TEST(TouchInputSticks, AStickWhoseOnScreenControlsAreAllHiddenRestsAndIgnoresEve
         const char* controls;
         bool takesInput;
     } cases[] = {
-        {"no on-screen control", "", true},
-        {"a control that was never shown", "A", false},
-        {"a shown control", "AS", true},
-        {"a control hidden again", "ASH", false},
-        {"shown again", "ASHS", true},
-        {"one of two shown", "AASHAS", true},
-        {"both of two hidden", "AASSHH", false},
-        {"the hidden control gone", "ASHR", true},
+        {"no on-screen control", "", true},      {"a control that was never shown", "A", false},
+        {"a shown control", "AS", true},         {"a control hidden again", "ASH", false},
+        {"shown again", "ASHS", true},           {"one of two shown", "AASHAS", true},
+        {"both of two hidden", "AASSHH", false}, {"the hidden control gone", "ASHR", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

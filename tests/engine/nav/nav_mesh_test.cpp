@@ -223,10 +223,8 @@ TEST(NavMeshPath, CostlyAreaIsAvoidedWhenADetourExists) {
         std::vector<glm::vec3> corners;
         ASSERT_TRUE(mesh->findPath({0, 0, -10}, {0, 0, 10}, corners)) << c.cost;
         EXPECT_EQ(test::pathEnters(corners, lava, -0.1f), c.crossesLava) << "cost " << c.cost;
-        if (c.crossesLava)
-            EXPECT_NEAR(test::pathLength(corners), 20.f, 0.2f);
-        else
-            EXPECT_GT(test::pathLength(corners), 2.f * std::hypot(14.f, 8.f));
+        if (c.crossesLava) EXPECT_NEAR(test::pathLength(corners), 20.f, 0.2f);
+        else EXPECT_GT(test::pathLength(corners), 2.f * std::hypot(14.f, 8.f));
     }
 }
 

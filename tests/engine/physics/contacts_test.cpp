@@ -47,7 +47,8 @@ TEST(PhysicsContacts, FallingBodyComingToRestBeginsExactlyOnce) {
         {"box on box", slab, box({0.3f, 2, 0}, {0.5f, 0.5f, 0.5f}, BodyKind::Dynamic), 0.f, 0.5f},
         {"capsule on box", slab, upright, 0.f, 1.f},
         {"dynamic mesh on box", slab, meshCrate, 0.f, 0.5f},
-        {"box on mesh", meshBody(mesh), box({0.4f, 2, 0.7f}, {0.5f, 0.25f, 0.5f}, BodyKind::Dynamic), 0.f, 0.25f},
+        {"box on mesh", meshBody(mesh), box({0.4f, 2, 0.7f}, {0.5f, 0.25f, 0.5f}, BodyKind::Dynamic), 0.f,
+         0.25f},
         {"sphere on mesh", meshBody(mesh), sphere({1.1f, 2, -0.3f}, 0.4f, BodyKind::Dynamic), 0.f, 0.4f},
         {"sphere on scaled mesh", stretched, sphere({0.2f, 3, 0}, 0.4f, BodyKind::Dynamic), 1.f, 1.4f},
     };
@@ -82,7 +83,8 @@ TEST(PhysicsContacts, KinematicPassBeginsOnEachEntryOnly) {
     const Case cases[] = {
         {"kinematic box through static trigger", kinBox, trigger(box({}, glm::vec3(1.f))), true},
         {"kinematic trigger through static box", trigger(kinBox), box({}, glm::vec3(1.f)), true},
-        {"kinematic trigger through kinematic box", trigger(shell), box({}, glm::vec3(1.f), BodyKind::Kinematic), true},
+        {"kinematic trigger through kinematic box", trigger(shell),
+         box({}, glm::vec3(1.f), BodyKind::Kinematic), true},
         {"static trigger reached by kinematic shell", shell, trigger(sphere({}, 1.f)), true},
         {"kinematic shell into static wall", shell, box({}, glm::vec3(1.f)), false},
         {"kinematic shell into kinematic tank", shell, box({}, glm::vec3(1.f), BodyKind::Kinematic), false},
@@ -102,9 +104,9 @@ TEST(PhysicsContacts, KinematicPassBeginsOnEachEntryOnly) {
             for (const ContactEvent& e : w.beganThisStep()) begins.push_back({e, x});
         };
         for (int i = 1; i <= 50; ++i) moveTo(-5.f + 0.1f * static_cast<float>(i));  // to the centre
-        for (int i = 0; i < 50; ++i) moveTo(0.f);                                    // stays inside
-        for (int i = 1; i <= 50; ++i) moveTo(0.1f * static_cast<float>(i));          // out to +5
-        for (int i = 1; i <= 50; ++i) moveTo(5.f - 0.1f * static_cast<float>(i));    // back in
+        for (int i = 0; i < 50; ++i) moveTo(0.f);                                   // stays inside
+        for (int i = 1; i <= 50; ++i) moveTo(0.1f * static_cast<float>(i));         // out to +5
+        for (int i = 1; i <= 50; ++i) moveTo(5.f - 0.1f * static_cast<float>(i));   // back in
         ASSERT_EQ(begins.size(), 2u) << c.name;
         // Both shapes reach 1.25 from the target's centre; allow a step for the contact tolerance.
         EXPECT_NEAR(begins[0].x, -1.25f, 0.11f) << c.name;

@@ -39,10 +39,12 @@ public:
         if (n == 200)
             for (int i = 0; i < 5; ++i) w_.removeBody(boxes_[static_cast<std::size_t>(i * 6)]);
         if (n == 250)
-            for (int i = 0; i < 5; ++i) boxes_.push_back(w_.addBody(sphere({static_cast<float>(i), 6, 0}, 0.4f, BodyKind::Dynamic)));
+            for (int i = 0; i < 5; ++i)
+                boxes_.push_back(w_.addBody(sphere({static_cast<float>(i), 6, 0}, 0.4f, BodyKind::Dynamic)));
         if (n == 300) w_.addForce(boxes_.back(), {0, 400, 50}, ForceMode::Impulse);
         w_.step(kDt);
-        for (const ContactEvent& e : w_.beganThisStep()) events_.push_back(e.a ^ (e.b << 1) ^ static_cast<std::uint32_t>(n));
+        for (const ContactEvent& e : w_.beganThisStep())
+            events_.push_back(e.a ^ (e.b << 1) ^ static_cast<std::uint32_t>(n));
     }
 
     std::vector<float> poses() const {
@@ -50,8 +52,8 @@ public:
         for (BodyId id : boxes_) {
             if (!w_.valid(id)) continue;
             const Pose p = w_.pose(id);
-            out.insert(out.end(), {p.position.x, p.position.y, p.position.z,
-                                   p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z});
+            out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.rotation.w, p.rotation.x,
+                                   p.rotation.y, p.rotation.z});
         }
         return out;
     }

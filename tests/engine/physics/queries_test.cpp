@@ -16,7 +16,9 @@ namespace {
 
 using namespace test;
 
-constexpr std::uint32_t bit(int layer) { return 1u << layer; }
+constexpr std::uint32_t bit(int layer) {
+    return 1u << layer;
+}
 
 // Colliders strung along +X from the origin, each on its own layer where it matters. Queries over
 // masks with few bodies test them one by one and the rest go through the broadphase: `padding`

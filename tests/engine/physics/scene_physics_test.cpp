@@ -201,7 +201,8 @@ TEST_F(ScenePhysics, ACopyOfALiveObjectHasBodiesOfItsOwn) {
         EXPECT_TRUE(physics->checkSphere(home + vec3(0, 0, 5), 0.3f, LayerMask::all())) << original->name();
         world.destroy(copy);
         run(0.1f);
-        EXPECT_TRUE(physics->checkSphere(home, 0.3f, LayerMask::all())) << original->name() << ": after the copy went";
+        EXPECT_TRUE(physics->checkSphere(home, 0.3f, LayerMask::all()))
+            << original->name() << ": after the copy went";
         EXPECT_FALSE(physics->checkSphere(home + vec3(0, 0, 5), 0.3f, LayerMask::all())) << original->name();
     }
     EXPECT_EQ(physics->physicsWorld().bodyCount(), 2u);

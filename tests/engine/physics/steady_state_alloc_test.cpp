@@ -34,28 +34,62 @@ void* bulletAlloc(std::size_t n) {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(n);
 }
-void bulletFree(void* p) { std::free(p); }
+void bulletFree(void* p) {
+    std::free(p);
+}
 }  // namespace
 
 // Every form is replaced so that allocation and release always pair up, also under ASan.
-void* operator new(std::size_t n) { return countedMalloc(n); }
-void* operator new[](std::size_t n) { return countedMalloc(n); }
+void* operator new(std::size_t n) {
+    return countedMalloc(n);
+}
+void* operator new[](std::size_t n) {
+    return countedMalloc(n);
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try { return countedMalloc(n); } catch (...) { return nullptr; }
+    try {
+        return countedMalloc(n);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try { return countedMalloc(n); } catch (...) { return nullptr; }
+    try {
+        return countedMalloc(n);
+    } catch (...) {
+        return nullptr;
+    }
 }
-void* operator new(std::size_t n, std::align_val_t a) { return countedAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return countedAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    return countedAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return countedAligned(n, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 namespace eng::phys {
 namespace {
@@ -76,9 +110,11 @@ TEST(PhysicsSteadyState, StepsAndQueriesAllocateNothing) {
         w.addBody(meshBody(groundMesh(3.f, 4, 0.2f)));
         w.addBody(trigger(box({5, 1, 5}, glm::vec3(2.f))));
         for (int i = 0; i < 20; ++i)
-            w.addBody(box({-8.f + 0.8f * static_cast<float>(i), 0.5f, -4.f}, glm::vec3(0.35f), BodyKind::Dynamic));
+            w.addBody(
+                box({-8.f + 0.8f * static_cast<float>(i), 0.5f, -4.f}, glm::vec3(0.35f), BodyKind::Dynamic));
         std::vector<BodyId> shells;
-        for (int i = 0; i < 50; ++i) shells.push_back(w.addBody(sphere({0, 1, 0}, 0.15f, BodyKind::Kinematic, 2)));
+        for (int i = 0; i < 50; ++i)
+            shells.push_back(w.addBody(sphere({0, 1, 0}, 0.15f, BodyKind::Kinematic, 2)));
 
         std::vector<BodyId> found;
         found.reserve(256);

@@ -90,7 +90,9 @@ TEST_F(Scene, InstancesCarryEachRenderersEffectiveTilingAndColour) {
     right->setColor({1, 0, 0, 1});
     build();
     ASSERT_EQ(list.drawnBatchCount(), 1u);
-    const auto& inst = std::find_if(list.batches.begin(), list.batches.end(), [](auto& b) { return !b.instances.empty(); })->instances;
+    const auto& inst = std::find_if(list.batches.begin(), list.batches.end(), [](auto& b) {
+                           return !b.instances.empty();
+                       })->instances;
     ASSERT_EQ(inst.size(), 2u);
     EXPECT_EQ(inst[0].mainTexST, vec4(12, 12, 0, 0.25f));
     EXPECT_EQ(inst[1].mainTexST, vec4(12, 12, 0, 0));
@@ -125,7 +127,8 @@ TEST(Primitives, FillTheUnitBoxWithOutwardNormals) {
             hi = glm::max(hi, v.position);
             EXPECT_NEAR(glm::length(v.normal), 1.f, 1e-4f);
             if (p != Primitive::Plane) {
-                EXPECT_GT(glm::dot(v.position, v.normal), 0.f) << "at " << v.position.x << "," << v.position.y << "," << v.position.z;
+                EXPECT_GT(glm::dot(v.position, v.normal), 0.f)
+                    << "at " << v.position.x << "," << v.position.y << "," << v.position.z;
             }
         }
         float yExtent = p == Primitive::Plane ? 0.f : 0.5f;
@@ -140,7 +143,8 @@ TEST(Primitives, FillTheUnitBoxWithOutwardNormals) {
             const auto& b = m.vertices[m.indices[t + 1]];
             const auto& c = m.vertices[m.indices[t + 2]];
             vec3 face = glm::cross(b.position - a.position, c.position - a.position);
-            ASSERT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0.f) << "triangle " << t / 3 << " winds inwards";
+            ASSERT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0.f)
+                << "triangle " << t / 3 << " winds inwards";
         }
     }
 }

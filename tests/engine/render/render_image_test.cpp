@@ -28,7 +28,9 @@ struct Picture {
     int width = 0, height = 0;
     Pixels rgba;  // rows from the bottom up
     const std::uint8_t* at(int x, int y) const {
-        return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+        return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)) *
+                     4];
     }
     bool sameAs(int x, int y, int ox, int oy) const {
         for (int c = 0; c < 3; ++c)
@@ -45,8 +47,10 @@ struct Picture {
 // Pixels of a rect (screen pixels, origin bottom left) that differ between two pictures.
 int differing(const Picture& a, const Picture& b, Rect r) {
     int n = 0;
-    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(a.height, static_cast<int>(r.y + r.height)); ++y)
-        for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(a.width, static_cast<int>(r.x + r.width)); ++x)
+    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(a.height, static_cast<int>(r.y + r.height));
+         ++y)
+        for (int x = std::max(0, static_cast<int>(r.x));
+             x < std::min(a.width, static_cast<int>(r.x + r.width)); ++x)
             n += a.same(x, y, b) ? 0 : 1;
     return n;
 }
@@ -112,7 +116,8 @@ protected:
         Picture without = picture();
         t.setText(saved);
         EXPECT_GT(differing(with, without, r), static_cast<int>(r.width * r.height * 0.03f))
-            << "'" << saved << "' is not drawn in its rect " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+            << "'" << saved << "' is not drawn in its rect " << r.x << "," << r.y << " " << r.width << "x"
+            << r.height;
         EXPECT_EQ(differing(with, without, {0, 0, static_cast<float>(with.width), r.y - 2}), 0)
             << "'" << saved << "' draws below its rect";
     }
@@ -162,7 +167,9 @@ TEST_F(RenderGame, LevelShowsTheArenaAndThePlayersTankWhereTheCameraLooks) {
     const Rect around{onScreen.x - 80, onScreen.y - 80, 160, 160};
     const int inside = differing(full, noTank, around);
     EXPECT_GT(inside, 400) << "no tank drawn at " << onScreen.x << "," << onScreen.y;
-    EXPECT_EQ(differing(full, noTank, {0, 0, static_cast<float>(full.width), static_cast<float>(full.height)}), inside)
+    EXPECT_EQ(
+        differing(full, noTank, {0, 0, static_cast<float>(full.width), static_cast<float>(full.height)}),
+        inside)
         << "the tank is drawn away from where the camera projects it (mirrored or misplaced)";
     EXPECT_FALSE(full.same(static_cast<int>(onScreen.x), static_cast<int>(onScreen.y), noTank));
 

@@ -67,9 +67,9 @@ TEST_F(Ui, TextSitsInItsRectByAlignment) {
         TextAlignment align;
         int column, row;  // 0 left/upper, 1 centre/middle, 2 right/lower
     };
-    const Case cases[] = {{TextAlignment::UpperLeft, 0, 0},     {TextAlignment::MiddleCenter, 1, 1},
-                          {TextAlignment::LowerRight, 2, 2},    {TextAlignment::UpperRight, 2, 0},
-                          {TextAlignment::LowerLeft, 0, 2},     {TextAlignment::MiddleLeft, 0, 1}};
+    const Case cases[] = {{TextAlignment::UpperLeft, 0, 0},  {TextAlignment::MiddleCenter, 1, 1},
+                          {TextAlignment::LowerRight, 2, 2}, {TextAlignment::UpperRight, 2, 0},
+                          {TextAlignment::LowerLeft, 0, 2},  {TextAlignment::MiddleLeft, 0, 1}};
     for (const Case& c : cases) {
         batch.build(world, {1280, 720});
         batch.text("Hello tanks", r, 40, c.align, vec4(1.f), false);
@@ -82,12 +82,24 @@ TEST_F(Ui, TextSitsInItsRectByAlignment) {
         EXPECT_LE(b.hi.y, r.y + r.height + 4);
         float gapLeft = b.lo.x - r.x, gapRight = r.x + r.width - b.hi.x;
         float gapTop = r.y + r.height - b.hi.y, gapBottom = b.lo.y - r.y;
-        if (c.column == 0) { EXPECT_LT(gapLeft, 10.f); }
-        if (c.column == 1) { EXPECT_NEAR(gapLeft, gapRight, 6.f); }
-        if (c.column == 2) { EXPECT_LT(gapRight, 10.f); }
-        if (c.row == 0) { EXPECT_LT(gapTop, 16.f); }
-        if (c.row == 1) { EXPECT_NEAR(gapTop, gapBottom, 16.f); }
-        if (c.row == 2) { EXPECT_LT(gapBottom, 16.f); }
+        if (c.column == 0) {
+            EXPECT_LT(gapLeft, 10.f);
+        }
+        if (c.column == 1) {
+            EXPECT_NEAR(gapLeft, gapRight, 6.f);
+        }
+        if (c.column == 2) {
+            EXPECT_LT(gapRight, 10.f);
+        }
+        if (c.row == 0) {
+            EXPECT_LT(gapTop, 16.f);
+        }
+        if (c.row == 1) {
+            EXPECT_NEAR(gapTop, gapBottom, 16.f);
+        }
+        if (c.row == 2) {
+            EXPECT_LT(gapBottom, 16.f);
+        }
     }
 }
 
@@ -95,7 +107,8 @@ TEST_F(Ui, LongTextWrapsInsideItsWidth) {
     ASSERT_TRUE(batch.hasFonts());
     const Rect r{0, 0, 300, 400};
     batch.build(world, {1280, 720});
-    batch.text("drive with the left stick and aim with the right one", r, 30, TextAlignment::UpperLeft, vec4(1.f), false);
+    batch.text("drive with the left stick and aim with the right one", r, 30, TextAlignment::UpperLeft,
+               vec4(1.f), false);
     Box b = bounds(batch.vertices());
     EXPECT_LE(b.hi.x, r.width + 2);
     EXPECT_LT(b.lo.y, r.height - 3 * 30) << "wrapped onto at least three lines";
@@ -176,7 +189,8 @@ TEST_F(Ui, WorldCanvasesFaceTheScreenWhereTheCameraSeesThemFarthestFirstUnderThe
     element(canvas(0), {100, 100})->addComponent<Image>()->color = {1, 1, 1, 1};
     build();
     ASSERT_EQ(batch.vertices().size(), 18u);
-    const float pixelsPerMetreAt10 = 720.f / (2.f * std::tan(glm::radians(camera->fieldOfView * 0.5f))) / 10.f;
+    const float pixelsPerMetreAt10 =
+        720.f / (2.f * std::tan(glm::radians(camera->fieldOfView * 0.5f))) / 10.f;
     EXPECT_EQ(batch.vertices()[0].color, vec4(0, 1, 0, 1)) << "the farther bar first";
     Box far = bounds(batch.vertices(), 0, 6);
     EXPECT_NEAR(far.hi.x - far.lo.x, pixelsPerMetreAt10, 0.5f) << "half the size at twice the distance";
@@ -201,7 +215,8 @@ TEST_F(Ui, TestAdOverlayClosesOnlyAtItsButton) {
     for (int i = 0; i < 3 && !ad->isLoaded(); ++i) world.step(1.f / 60);
     ASSERT_TRUE(ad->isLoaded());
     const vec2 size(1280, 720);
-    EXPECT_FALSE(render::Renderer::adOverlayClick(world, {640, 360}, size)) << "no ad up: the game gets the click";
+    EXPECT_FALSE(render::Renderer::adOverlayClick(world, {640, 360}, size))
+        << "no ad up: the game gets the click";
     ad->show();
     world.step(1.f / 60);
     ASSERT_TRUE(net->currentlyShowing());

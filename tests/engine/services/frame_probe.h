@@ -7,7 +7,7 @@
 namespace probe {
 
 class FrameFlag final : public eng::System {
-  public:
+public:
     bool inFrame = false;
     void onInput(eng::World&) override { inFrame = true; }
     void onEndOfFrame(eng::World&) override { inFrame = false; }

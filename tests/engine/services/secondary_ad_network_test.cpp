@@ -12,7 +12,7 @@ using Strings = std::vector<std::string>;
 namespace {
 
 class Recorder final : public SecondaryAdNetwork::Listener {
-  public:
+public:
     explicit Recorder(const probe::FrameFlag& f) : frame(f) {}
     const probe::FrameFlag& frame;
     Strings heard;
@@ -24,7 +24,7 @@ class Recorder final : public SecondaryAdNetwork::Listener {
         add("finish " + std::string(p) + " " + names[static_cast<int>(r)]);
     }
 
-  private:
+private:
     void add(std::string s) { heard.push_back(frame.inFrame ? s : "OUTSIDE FRAME: " + s); }
 };
 

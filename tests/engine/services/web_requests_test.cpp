@@ -8,7 +8,7 @@ namespace {
 // Waits for a request the way game code does, and notes the frame it resumed in.
 class Fetcher : public eng::Component {
     ENG_COMPONENT(Fetcher)
-  public:
+public:
     std::uint64_t resumedAt = 0;
     eng::Routine fetch(eng::WebRequest request) {
         auto finished = [&request] { return request.done(); };

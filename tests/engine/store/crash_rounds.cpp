@@ -36,31 +36,26 @@ Store::Entry writeAt(long long i, bool& clearsAll) {
     Store::Entry e;
     e.key = "key" + std::to_string(h % 97);
     e.isInt = (h >> 7) & 1;
-    if (e.isInt)
-        e.intValue = static_cast<int32_t>(static_cast<uint32_t>(h >> 32));
+    if (e.isInt) e.intValue = static_cast<int32_t>(static_cast<uint32_t>(h >> 32));
     else
-        e.stringValue = "s" + std::to_string(i) + std::string((h >> 20) % 1500, static_cast<char>('a' + i % 26));
+        e.stringValue =
+            "s" + std::to_string(i) + std::string((h >> 20) % 1500, static_cast<char>('a' + i % 26));
     return e;
 }
 
 void apply(Store& store, long long i) {
     bool clearsAll = false;
     Store::Entry e = writeAt(i, clearsAll);
-    if (clearsAll)
-        store.deleteAll();
-    else if (e.isInt)
-        store.setInt(e.key, e.intValue);
-    else
-        store.setString(e.key, e.stringValue);
+    if (clearsAll) store.deleteAll();
+    else if (e.isInt) store.setInt(e.key, e.intValue);
+    else store.setString(e.key, e.stringValue);
 }
 
 void apply(Model& model, long long i) {
     bool clearsAll = false;
     Store::Entry e = writeAt(i, clearsAll);
-    if (clearsAll)
-        model.clear();
-    else
-        model[e.key] = std::move(e);
+    if (clearsAll) model.clear();
+    else model[e.key] = std::move(e);
 }
 
 std::vector<Store::Entry> entriesOf(const Model& model) {
@@ -113,7 +108,8 @@ constexpr long long kNoStop = std::numeric_limits<long long>::max();
 
 // Reads reports until the deadline passes, or the child has opened its store and reported write
 // `stopAfter` finished, or (with neither) the pipe closes.
-void readReports(Reports& r, const std::chrono::steady_clock::time_point* deadline, long long stopAfter = kNoStop) {
+void readReports(Reports& r, const std::chrono::steady_clock::time_point* deadline,
+                 long long stopAfter = kNoStop) {
     for (;;) {
         if (r.opened && r.last >= stopAfter) return;
         if (deadline) {
@@ -157,12 +153,13 @@ CrashReport runCrashRounds(const fs::path& dir, const CrashOptions& options) {
     std::uniform_int_distribution<int> writesBeforeKill(0, 40);
     std::uniform_int_distribution<int> withinWriteMicros(0, std::max(options.maxDelayMicros / 20, 1));
     auto problem = [&](std::string text) {
-        if (report.problems.size() < 10) report.problems.push_back("round " + std::to_string(report.rounds) + ": " + text);
+        if (report.problems.size() < 10)
+            report.problems.push_back("round " + std::to_string(report.rounds) + ": " + text);
     };
 
     const bool console = eng::log::consoleEnabled();
     eng::log::setConsoleEnabled(false);
-    Model model;     // what the writes reported finished have left
+    Model model;         // what the writes reported finished have left
     long long next = 0;  // the next child starts here
     for (int round = 0; round < options.rounds; ++round) {
         report.rounds = round + 1;
@@ -199,7 +196,8 @@ CrashReport runCrashRounds(const fs::path& dir, const CrashOptions& options) {
         readReports(reports, nullptr);
         ::close(fds[0]);
         const long long last = reports.last;
-        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) problem("the writer ended on its own, status " + std::to_string(status));
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+            problem("the writer ended on its own, status " + std::to_string(status));
 
         report.writesReported += last - next + 1;
         report.roundsWithWrites += last >= next;

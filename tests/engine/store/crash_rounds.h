@@ -19,11 +19,11 @@ struct CrashOptions {
 
 struct CrashReport {
     int rounds = 0;
-    int verifiedRounds = 0;        // the others leave a killed writer's store for the next child
-    long long writesReported = 0;  // writes the children reported finished
-    int roundsWithWrites = 0;      // rounds whose writer was killed after reporting a write
-    int lostValues = 0;            // keys that read back other than the finished writes left them
-    int unreadableStores = 0;      // rounds in which the store was moved aside or complained on opening
+    int verifiedRounds = 0;             // the others leave a killed writer's store for the next child
+    long long writesReported = 0;       // writes the children reported finished
+    int roundsWithWrites = 0;           // rounds whose writer was killed after reporting a write
+    int lostValues = 0;                 // keys that read back other than the finished writes left them
+    int unreadableStores = 0;           // rounds in which the store was moved aside or complained on opening
     std::vector<std::string> problems;  // the first few, for messages
 };
 

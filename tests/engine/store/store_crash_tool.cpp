@@ -43,16 +43,17 @@ int main(int argc, char** argv) {
     } else {
         std::filesystem::create_directories(*dir);
     }
-    std::printf("store_crash_tool: %d rounds, kills within %d ms of the fork or after 0-40 writes, seed %u, in %s\n",
-                options.rounds, options.maxDelayMicros / 1000, options.seed, dir->c_str());
+    std::printf(
+        "store_crash_tool: %d rounds, kills within %d ms of the fork or after 0-40 writes, seed %u, in %s\n",
+        options.rounds, options.maxDelayMicros / 1000, options.seed, dir->c_str());
     std::fflush(stdout);
     auto start = std::chrono::steady_clock::now();
     store_test::CrashReport report = store_test::runCrashRounds(*dir, options);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     for (const std::string& p : report.problems) std::printf("  %s\n", p.c_str());
-    std::printf("rounds: %d (%d reopened and checked), writes reported finished: %lld, %.1f s\n", report.rounds,
-                report.verifiedRounds, report.writesReported, seconds);
+    std::printf("rounds: %d (%d reopened and checked), writes reported finished: %lld, %.1f s\n",
+                report.rounds, report.verifiedRounds, report.writesReported, seconds);
     std::printf("lost values: %d\n", report.lostValues);
     std::printf("unreadable stores: %d\n", report.unreadableStores);
     bool ok = report.rounds == options.rounds && report.lostValues == 0 && report.unreadableStores == 0 &&

@@ -18,10 +18,8 @@ namespace eng {
 // Long values print shortened, so a failure stays readable.
 void PrintTo(const Store::Entry& e, std::ostream* os) {
     *os << e.key << '=';
-    if (e.isInt)
-        *os << e.intValue;
-    else
-        *os << '"' << e.stringValue.substr(0, 40) << (e.stringValue.size() > 40 ? "...\"" : "\"");
+    if (e.isInt) *os << e.intValue;
+    else *os << '"' << e.stringValue.substr(0, 40) << (e.stringValue.size() > 40 ? "...\"" : "\"");
 }
 }  // namespace eng
 
@@ -32,8 +30,12 @@ namespace fs = std::filesystem;
 using eng::Store;
 using Entry = Store::Entry;
 
-Entry intEntry(std::string key, int v) { return {std::move(key), true, v, {}}; }
-Entry stringEntry(std::string key, std::string v) { return {std::move(key), false, 0, std::move(v)}; }
+Entry intEntry(std::string key, int v) {
+    return {std::move(key), true, v, {}};
+}
+Entry stringEntry(std::string key, std::string v) {
+    return {std::move(key), false, 0, std::move(v)};
+}
 
 // Writes a mix of values, replacing some by a value of the other type, and returns what should
 // read back, sorted by key.
@@ -87,8 +89,9 @@ void expectReadsBack(const Store& s, const std::vector<Entry>& expected) {
 }
 
 int problemLines(const eng::log::Capture& capture) {
-    return static_cast<int>(std::count_if(capture.lines().begin(), capture.lines().end(),
-                                          [](const eng::log::Line& l) { return l.level != eng::log::Level::Info; }));
+    return static_cast<int>(
+        std::count_if(capture.lines().begin(), capture.lines().end(),
+                      [](const eng::log::Line& l) { return l.level != eng::log::Level::Info; }));
 }
 
 // Files moved aside next to `file`, without their -wal/-shm companions.
@@ -97,7 +100,8 @@ std::vector<fs::path> asideFiles(const fs::path& file) {
     const std::string prefix = file.filename().string() + ".unreadable-";
     for (const auto& entry : fs::directory_iterator(file.parent_path())) {
         std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm")) out.push_back(entry.path());
+        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            out.push_back(entry.path());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -125,7 +129,8 @@ std::string randomBytes(size_t n, unsigned seed) {
 
 sqlite3* rawOpen(const fs::path& file) {
     sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
     return db;
 }
 
@@ -137,11 +142,14 @@ std::pair<int, std::string> rawCheck(const std::string& bytes) {
     std::pair<int, std::string> out{-1, ""};
     auto row = [&](const char* sql, auto&& take) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) take(stmt);
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            take(stmt);
         sqlite3_finalize(stmt);
     };
-    row("SELECT count(*) FROM kv WHERE length(v) > 0", [&](sqlite3_stmt* s) { out.first = sqlite3_column_int(s, 0); });
-    row("PRAGMA quick_check", [&](sqlite3_stmt* s) { out.second = reinterpret_cast<const char*>(sqlite3_column_text(s, 0)); });
+    row("SELECT count(*) FROM kv WHERE length(v) > 0",
+        [&](sqlite3_stmt* s) { out.first = sqlite3_column_int(s, 0); });
+    row("PRAGMA quick_check",
+        [&](sqlite3_stmt* s) { out.second = reinterpret_cast<const char*>(sqlite3_column_text(s, 0)); });
     sqlite3_close_v2(db);
     return out;
 }
@@ -156,7 +164,8 @@ std::string validStoreBytes() {
 }
 
 size_t pageSize(const std::string& db) {
-    size_t size = static_cast<size_t>(static_cast<unsigned char>(db[16]) << 8 | static_cast<unsigned char>(db[17]));
+    size_t size =
+        static_cast<size_t>(static_cast<unsigned char>(db[16]) << 8 | static_cast<unsigned char>(db[17]));
     return size == 1 ? 65536 : size;
 }
 
@@ -164,7 +173,10 @@ size_t pageSize(const std::string& db) {
 std::pair<std::string, std::string> liveStoreFiles() {
     TempDir dir;
     const fs::path file = dir.path() / "live.db";
-    { auto s = Store::open(file); for (int i = 0; i < 400; ++i) s->setString("key" + std::to_string(i), std::string(40, 'x')); }
+    {
+        auto s = Store::open(file);
+        for (int i = 0; i < 400; ++i) s->setString("key" + std::to_string(i), std::string(40, 'x'));
+    }
     auto s = Store::open(file);
     s->setString("zzz", "last");
     return {readBytes(file), readBytes(file.string() + "-wal")};
@@ -199,8 +211,9 @@ std::string withDamagedLeafPage(std::string db, const std::set<size_t>& shadowed
 std::string otherProgramsDatabase() {
     TempDir dir;
     sqlite3* db = rawOpen(dir.path() / "other.db");
-    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 10)",
-                           nullptr, nullptr, nullptr),
+    EXPECT_EQ(sqlite3_exec(
+                  db, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 10)",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close_v2(db);
     return readBytes(dir.path() / "other.db");
@@ -299,7 +312,8 @@ TEST(Store, UnreadableFilesAreMovedAsideUnchangedAndAFreshStoreStarts) {
         {"zeros", std::string(16384, '\0'), ""},
         {"a store with a damaged b-tree page", withDamagedLeafPage(valid), ""},
         // Checking it must not checkpoint the WAL into it.
-        {"the same with a killed writer's WAL", withDamagedLeafPage(liveDb, walPages(liveWal, pageSize(liveDb))), liveWal},
+        {"the same with a killed writer's WAL",
+         withDamagedLeafPage(liveDb, walPages(liveWal, pageSize(liveDb))), liveWal},
         {"another program's database", otherProgramsDatabase(), ""},
     };
     for (const Case& c : cases) {
@@ -332,7 +346,8 @@ TEST(Store, EachUnreadableFileGetsANameOfItsOwn) {
     TempDir dir;
     const fs::path file = dir.path() / "progress.db";
     std::vector<std::string> written;
-    for (unsigned i = 0; i < 3; ++i) {  // usually within one second: the names then differ by their count only
+    for (unsigned i = 0; i < 3;
+         ++i) {  // usually within one second: the names then differ by their count only
         written.push_back(randomBytes(3000, i));
         writeBytes(file, written.back());
         Store::open(file);
@@ -379,7 +394,8 @@ TEST(Store, WritesThatFailAreSavedOnceWritingWorksAgain) {
     auto s = Store::open(file);
     s->setInt("a", 1);
     sqlite3* raw = rawOpen(file);
-    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);  // holds the write lock
+    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+              SQLITE_OK);  // holds the write lock
     {
         eng::log::Capture capture;
         s->deleteAll();
@@ -437,11 +453,12 @@ TEST(Store, AFileReadButNotWritableLendsItsValuesToAStoreInMemory) {
     TempDir dir;
     const auto file = dir.path() / "progress.db";
     sqlite3* db = rawOpen(file);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "PRAGMA application_id=1414417235; PRAGMA user_version=1; CREATE TABLE kv(k TEXT, v);"
-                           "INSERT INTO kv VALUES('Credits', 777), ('name', 'kept');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "PRAGMA application_id=1414417235; PRAGMA user_version=1; CREATE TABLE kv(k TEXT, v);"
+                     "INSERT INTO kv VALUES('Credits', 777), ('name', 'kept');",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     eng::log::Capture capture;
     auto s = Store::open(file);

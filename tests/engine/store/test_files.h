@@ -16,7 +16,8 @@ class TempDir {
 public:
     TempDir() {
         const char* build = std::getenv("TANK_BUILD_DIR");
-        std::filesystem::path base = build ? std::filesystem::path(build) / "tmp" : std::filesystem::temp_directory_path();
+        std::filesystem::path base =
+            build ? std::filesystem::path(build) / "tmp" : std::filesystem::temp_directory_path();
         std::filesystem::create_directories(base);
         std::string pattern = (base / "store-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed under " + base.string());

@@ -76,11 +76,16 @@ TEST_F(AdChains, BannerPositionComesFromTheRequestTextWithTopForAnythingElse) {
         AdPosition expected;
     };
     const Case cases[] = {
-        {"Top", AdPosition::Top},           {"top", AdPosition::Top},
-        {"bottomleft", AdPosition::BottomLeft}, {"bottom", AdPosition::Bottom},
-        {"bottomright", AdPosition::BottomRight}, {"topleft", AdPosition::TopLeft},
-        {"topright", AdPosition::TopRight}, {"center", AdPosition::Center},
-        {"Bottom", AdPosition::Top},        {"", AdPosition::Top},
+        {"Top", AdPosition::Top},
+        {"top", AdPosition::Top},
+        {"bottomleft", AdPosition::BottomLeft},
+        {"bottom", AdPosition::Bottom},
+        {"bottomright", AdPosition::BottomRight},
+        {"topleft", AdPosition::TopLeft},
+        {"topright", AdPosition::TopRight},
+        {"center", AdPosition::Center},
+        {"Bottom", AdPosition::Top},
+        {"", AdPosition::Top},
     };
     bootToMenu();
     for (const Case& c : cases) {
@@ -102,10 +107,12 @@ TEST_F(AdChains, AFailedBannerSlotFallsThroughToTwoAndThreeAndThenStops) {
     std::vector<std::string> created;
     for (const eng::AdRequest& r : primary().requests())
         if (r.action == AdAction::Create && r.kind == AdKind::Banner) created.push_back(r.unitId);
-    EXPECT_EQ(created, (std::vector<std::string>{admob()->bannerId1, admob()->bannerId2, admob()->bannerId3}));
+    EXPECT_EQ(created,
+              (std::vector<std::string>{admob()->bannerId1, admob()->bannerId2, admob()->bannerId3}));
     ASSERT_NE(admob()->bannerView3, nullptr);
     EXPECT_EQ(admob()->bannerView3->position(), AdPosition::TopRight);
-    EXPECT_FALSE(admob()->isBannerView1Loaded || admob()->isBannerView2Loaded || admob()->isBannerView3Loaded);
+    EXPECT_FALSE(admob()->isBannerView1Loaded || admob()->isBannerView2Loaded ||
+                 admob()->isBannerView3Loaded);
     EXPECT_FALSE(facade()->isAdmobBannerLoaded);
     EXPECT_TRUE(primary().visibleBanners().empty());
 }
@@ -179,7 +186,8 @@ TEST_F(AdChains, WithNoInterstitialLoadedTheSecondaryOneShowsAndThePrimaryRetrie
     setPrimaryFill(0.f);
     admob()->RequestInterstitialAd();
     seconds(1.f);  // all three slots fail
-    ASSERT_FALSE(admob()->isInterstitial1Loaded || admob()->isInterstitial2Loaded || admob()->isInterstitial3Loaded);
+    ASSERT_FALSE(admob()->isInterstitial1Loaded || admob()->isInterstitial2Loaded ||
+                 admob()->isInterstitial3Loaded);
     ASSERT_TRUE(tovix()->IsTovixInterstitialReady());
     primary().clearRequests();
     secondary().clearRequests();
@@ -187,8 +195,8 @@ TEST_F(AdChains, WithNoInterstitialLoadedTheSecondaryOneShowsAndThePrimaryRetrie
 
     facade()->ShowAdmobInterstitial();
     const std::string intr = tovix()->intrPlacementId;
-    EXPECT_EQ(secondary().requests(),
-              (std::vector<eng::AdRequest>{{AdAction::Show, AdKind::Video, intr}, {AdAction::Load, AdKind::Video, intr}}));
+    EXPECT_EQ(secondary().requests(), (std::vector<eng::AdRequest>{{AdAction::Show, AdKind::Video, intr},
+                                                                   {AdAction::Load, AdKind::Video, intr}}));
     step(1);
     ASSERT_TRUE(secondary().currentlyShowing().has_value());
     EXPECT_EQ(secondary().currentlyShowing()->unitId, intr);
@@ -249,10 +257,12 @@ TEST_F(AdChains, AWonLevelAsksForTheVideoInterstitialUnitsOnlyWithTheirSwitchOn)
         admob()->RequestInterstitialAd();
         // The line is written when the request is made, before anything loads.
         EXPECT_EQ(log.count(c.video ? "Interstitial 1 Video Loaded" : "Interstitial 1 Loaded"), 1);
-        EXPECT_EQ(admob()->interstitialAd1->unitId(), c.video ? admob()->intersitialVideoId1 : admob()->intersitialId1);
+        EXPECT_EQ(admob()->interstitialAd1->unitId(),
+                  c.video ? admob()->intersitialVideoId1 : admob()->intersitialId1);
         seconds(0.3f);  // slot 1 fails over to slot 2
         EXPECT_EQ(log.count(c.video ? "Interstitial 2 Video Loaded" : "Interstitial 2 Loaded"), 1);
-        EXPECT_EQ(admob()->interstitialAd2->unitId(), c.video ? admob()->intersitialVideoId2 : admob()->intersitialId2);
+        EXPECT_EQ(admob()->interstitialAd2->unitId(),
+                  c.video ? admob()->intersitialVideoId2 : admob()->intersitialId2);
         seconds(0.5f);
     }
 }

@@ -48,10 +48,12 @@ struct AdsFixture : testing_support::GameFixture {
     }
 
     template <class Network>
-    static int countRequests(const Network& n, eng::AdAction action, eng::AdKind kind, const std::string& unit = "") {
-        return static_cast<int>(std::count_if(n.requests().begin(), n.requests().end(), [&](const eng::AdRequest& r) {
-            return r.action == action && r.kind == kind && (unit.empty() || r.unitId == unit);
-        }));
+    static int countRequests(const Network& n, eng::AdAction action, eng::AdKind kind,
+                             const std::string& unit = "") {
+        return static_cast<int>(
+            std::count_if(n.requests().begin(), n.requests().end(), [&](const eng::AdRequest& r) {
+                return r.action == action && r.kind == kind && (unit.empty() || r.unitId == unit);
+            }));
     }
 
     int progressionCount(const std::string& text) {

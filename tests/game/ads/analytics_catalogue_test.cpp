@@ -1,10 +1,10 @@
 // The analytics texts, spelled out here once more as dashboards expect them ("#" is where the number
 // goes), against the game's catalogue; and a real level's fail countdown reporting the zero-based
 // index of the level being played.
+#include "game/services/analytics/analytics_catalogue.h"
 #include "game/core/screens_manager.h"
 #include "game/level/game_manager.h"
 #include "game/menus/level_fail.h"
-#include "game/services/analytics/analytics_catalogue.h"
 #include "tests/game/ads/ads_fixture.h"
 
 using ads_test::AdsFixture;

@@ -73,8 +73,14 @@ TEST_F(CrossPromotion, APressedPictureOpensItsAppsStorePageAndAnythingElseIsIgno
         std::string opens;  // empty: nothing
     };
     const Case cases[] = {
-        {"1", page + "com.studio.second"}, {"0", page + "com.studio.first"}, {"3", ""}, {"-1", ""},
-        {"1x", ""},  {" 1", ""},  {"Promotion", ""}, {"99999999999999999999", ""},
+        {"1", page + "com.studio.second"},
+        {"0", page + "com.studio.first"},
+        {"3", ""},
+        {"-1", ""},
+        {"1x", ""},
+        {" 1", ""},
+        {"Promotion", ""},
+        {"99999999999999999999", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pressed);

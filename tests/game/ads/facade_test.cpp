@@ -194,7 +194,8 @@ TEST_F(Facade, ThePackagesAnalyticsOperationsReportTheOneBasedPackageLevel) {
     ASSERT_EQ(ev.size(), 6u);
     using K = eng::AnalyticsEvent::Kind;
     using S = eng::ProgressionStatus;
-    const std::pair<S, const char*> progression[] = {{S::Start, "Level2"}, {S::Complete, "Level2"}, {S::Fail, "Level2"}};
+    const std::pair<S, const char*> progression[] = {
+        {S::Start, "Level2"}, {S::Complete, "Level2"}, {S::Fail, "Level2"}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(ev[i].kind, K::Progression);
         EXPECT_EQ(ev[i].status, progression[i].first);

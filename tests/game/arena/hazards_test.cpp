@@ -72,7 +72,9 @@ TEST_F(Hazards, DestroyObjectRemovesItsObjectOneSecondOfGameTimeLater) {
 
 struct Lava : ArenaFixture {
     eng::GameObject* pool() { return world().findWithTag("Lava"); }
-    void driveOnto(eng::vec3 at) { player()->transform().setPosition({at.x, player()->transform().position().y, at.z}); }
+    void driveOnto(eng::vec3 at) {
+        player()->transform().setPosition({at.x, player()->transform().position().y, at.z});
+    }
     eng::vec3 beside(eng::GameObject* lava) {
         // Ten units off the pool's edge toward the player's start.
         auto* box = lava->getComponent<eng::BoxCollider>();
@@ -157,7 +159,8 @@ TEST_F(Lava, BurnsNoMoreOnceTheLevelIsLostForWantOfShellsAndAgainAfterMoreShells
     ASSERT_TRUE(screens()->IsLevelFail);
     int failures = 0;
     for (const auto& e : world().system<eng::Analytics>()->events())
-        failures += e.kind == eng::AnalyticsEvent::Kind::Custom && e.name == "Episode0" && e.params.count("Failed");
+        failures +=
+            e.kind == eng::AnalyticsEvent::Kind::Custom && e.name == "Episode0" && e.params.count("Failed");
     EXPECT_EQ(failures, 1);
 
     gm()->AddMoreBullets();

@@ -28,8 +28,8 @@ struct Health : ArenaFixture {
     }
     float enemyBar(DecreaseHealth* h) { return h->image->fillAmount(); }
     // Every kind of enemy the levels place, moving or not.
-    static constexpr const char* kEnemyKinds[] = {"EnemyTank", "EnemyTwinTank", "EnemyRammer",
-                                                  "TripleTurret", "Mortar", "BossTurret"};
+    static constexpr const char* kEnemyKinds[] = {"EnemyTank",    "EnemyTwinTank", "EnemyRammer",
+                                                  "TripleTurret", "Mortar",        "BossTurret"};
     // A fresh level holding just one enemy of the shipped template, after its first frame.
     DecreaseHealth* lone(const char* kind) {
         startLevel();
@@ -71,7 +71,8 @@ TEST_F(Health, EveryEnemyShowsWhatIsLeftOfItsHealthOnABarOverIt) {
         const eng::Canvas* canvas = h->image->transform().parent()->gameObject().getComponent<eng::Canvas>();
         ASSERT_NE(canvas, nullptr) << kind;
         EXPECT_EQ(canvas->renderMode, eng::RenderMode::WorldSpace) << kind;
-        EXPECT_GT(canvas->transform().position().y, e->transform().position().y + 1.5f) << kind << ": over it";
+        EXPECT_GT(canvas->transform().position().y, e->transform().position().y + 1.5f)
+            << kind << ": over it";
         EXPECT_FLOAT_EQ(h->image->fillAmount(), 1.f) << kind;
         shellAt(e->transform().position(), 0.4f * h->MaxHealth);
         stepUntilGone("EnemyShell(Clone)");
@@ -193,10 +194,11 @@ TEST_F(Health, OnceTheLevelIsLostForWantOfShellsTheTankTakesNoHarmUntilMoreShell
     // would bring back a destroyed tank that could never die again.
     struct Case {
         std::string hit;
-        int enough;     // hits that would empty a full bar
-        float after;    // seconds from the last shell to the hits: in the wait, then behind the screen
+        int enough;   // hits that would empty a full bar
+        float after;  // seconds from the last shell to the hits: in the wait, then behind the screen
     };
-    for (const Case& c : {Case{"EnemyShell", 10, 0.5f}, Case{"BarrelBlast", 2, 0.5f}, Case{"EnemyShell", 10, 2.5f}}) {
+    for (const Case& c :
+         {Case{"EnemyShell", 10, 0.5f}, Case{"BarrelBlast", 2, 0.5f}, Case{"EnemyShell", 10, 2.5f}}) {
         SCOPED_TRACE(c.hit + " " + std::to_string(c.after));
         startLevel();
         quiet();

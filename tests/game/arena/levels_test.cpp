@@ -22,8 +22,8 @@ struct Levels : ArenaFixture {
         auto* nav = eng::NavigationSystem::of(world());
         eng::nav::NavMesh* mesh = nav->mesh(world());
         ASSERT_NE(mesh, nullptr) << where;
-        std::printf("%s: navigation built in %.1f ms, %d polygons\n", where.c_str(), nav->lastBuildMilliseconds(),
-                    mesh->polygonCount());
+        std::printf("%s: navigation built in %.1f ms, %d polygons\n", where.c_str(),
+                    nav->lastBuildMilliseconds(), mesh->polygonCount());
 
         auto enemies = gm()->LevelGO->getComponentsInChildren<DecreaseHealth>();
         EXPECT_EQ(stats()->Alive, static_cast<int>(enemies.size())) << where;
@@ -31,7 +31,8 @@ struct Levels : ArenaFixture {
 
         const float damage = player()->getComponentInChildren<TankWeaponController>()->TankDamage;
         int needed = 0;
-        for (DecreaseHealth* e : enemies) needed += static_cast<int>(std::ceil(e->MaxHealth / damage - 1e-4f));
+        for (DecreaseHealth* e : enemies)
+            needed += static_cast<int>(std::ceil(e->MaxHealth / damage - 1e-4f));
         EXPECT_GE(stats()->TotalBullets, needed * 3 / 2) << where << ": too few shells";
 
         const eng::vec3 start = player()->transform().position();
@@ -49,7 +50,8 @@ struct Levels : ArenaFixture {
             // A static gun is cut out: the way leads to the mesh round it.
             const auto goal = mesh->nearestPoint(at, {6.f, 4.f, 6.f});
             ASSERT_TRUE(goal) << where << ": no mesh near " << e->gameObject().name();
-            ASSERT_TRUE(mesh->findPath(start, *goal, corners, &partial)) << where << " " << e->gameObject().name();
+            ASSERT_TRUE(mesh->findPath(start, *goal, corners, &partial))
+                << where << " " << e->gameObject().name();
             // Static guns are cut out of the mesh: getting close enough to shoot is what counts.
             const float reach = e->getComponent<eng::NavMeshAgent>() ? 1.5f : 6.f;
             EXPECT_LT(std::hypot(corners.back().x - at.x, corners.back().z - at.z), reach)

@@ -9,9 +9,9 @@
 #include "app/autoplay.h"
 #include "engine/core/scene_manager.h"
 #include "engine/services/analytics.h"
-#include "game/arena/health.h"
 #include "engine/store/store.h"
 #include "game/arena/hazards.h"
+#include "game/arena/health.h"
 #include "game/core/keys.h"
 #include "game/core/screens_manager.h"
 #include "game/level/game_manager.h"
@@ -132,10 +132,12 @@ TEST_P(ChallengeEnds, TheBotLeavesAChallengeByTheWayItsScreenOffers) {
             if (auto* health = tank->getComponent<PlayerHeathController>(); health && !health->DieLock)
                 health->DecreaseHealth(1.f);
     };
-    ASSERT_TRUE(playUntil(60.f, [&] {
-        lose();
-        return scene() == "Menu";
-    })) << "stuck in " << scene();
+    ASSERT_TRUE(playUntil(60.f,
+                          [&] {
+                              lose();
+                              return scene() == "Menu";
+                          }))
+        << "stuck in " << scene();
     EXPECT_EQ(bot.tally().directPresses, 0);
     for (const auto& e : world().system<eng::Analytics>()->events()) {
         EXPECT_EQ(e.text.find("Retry on Level"), std::string::npos) << e.text;
@@ -144,4 +146,6 @@ TEST_P(ChallengeEnds, TheBotLeavesAChallengeByTheWayItsScreenOffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, ChallengeEnds, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& won) { return won.param ? "Won" : "Lost"; });
+                         [](const ::testing::TestParamInfo<bool>& won) {
+                             return won.param ? "Won" : "Lost";
+                         });

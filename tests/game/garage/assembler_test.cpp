@@ -12,7 +12,9 @@ struct Assembler : Garage {
     eng::GameObject* hull() { return assembler()->loadedTank.get(); }
     eng::GameObject* turret() { return assembler()->loadedTurret.get(); }
     eng::GameObject* mount() { return hull()->child(1); }
-    std::string paintOf(eng::GameObject* part) { return part->getComponent<eng::MeshRenderer>()->material().name; }
+    std::string paintOf(eng::GameObject* part) {
+        return part->getComponent<eng::MeshRenderer>()->material().name;
+    }
     // The configuration as the four selectors and the shown tank tell it.
     void expectShown(int h, int t, int c, int k) {
         EXPECT_EQ(selector("Hull")->GetSelectedOption(), h);
@@ -69,8 +71,12 @@ TEST_F(Assembler, ASavedTankIsShownWithItsPaintsAndTurretMount) {
                   table[static_cast<std::size_t>((k.h - 1) * 4 + k.c - 1)].ptr);
         EXPECT_EQ(&turret()->getComponent<eng::MeshRenderer>()->material(),
                   table[static_cast<std::size_t>((k.t - 1) * 4 + k.c - 1)].ptr);
-        float templateScale = assembler()->tankCreator->Hull[static_cast<std::size_t>(k.h - 1)]
-                                  ->child(1)->transform().localScale().x;
+        float templateScale = assembler()
+                                  ->tankCreator->Hull[static_cast<std::size_t>(k.h - 1)]
+                                  ->child(1)
+                                  ->transform()
+                                  .localScale()
+                                  .x;
         float expected = k.mountScale > 0.f ? k.mountScale : templateScale;
         EXPECT_FLOAT_EQ(mount()->transform().localScale().x, expected);
         EXPECT_FLOAT_EQ(mount()->transform().localScale().y, expected);
@@ -96,13 +102,13 @@ TEST_F(Assembler, SelectorsWrapRoundAtBothEndsAndRebuildTheTank) {
     EXPECT_TRUE(sweep->activeSelf());
     seconds(1.f);
     EXPECT_FALSE(sweep->activeSelf());
-    press("Customize/HullSelector/Prev");  // 1 -> 5
+    press("Customize/HullSelector/Prev");    // 1 -> 5
     press("Customize/TurretSelector/Prev");  // 1 -> 5
-    press("Customize/ColorSelector/Next");  // 4 -> 1
+    press("Customize/ColorSelector/Next");   // 4 -> 1
     step(1);
     expectShown(5, 5, 1, 1);
     press("Customize/TurretSelector/Next");  // 5 -> 1
-    press("Customize/ColorSelector/Prev");  // 1 -> 4
+    press("Customize/ColorSelector/Prev");   // 1 -> 4
     step(1);
     expectShown(5, 1, 4, 1);
     EXPECT_EQ(tanksUnderPivot(), 1);
@@ -119,6 +125,7 @@ TEST(SelectorStep, WrapsByWholeRangeWhateverTheStep) {
     struct Case {
         int value, change, min, max, expected;
     };
+    // clang-format off
     const Case cases[] = {
         {5, 1, 1, 5, 1}, {1, -1, 1, 5, 5}, {4, 1, 1, 4, 1}, {1, -1, 1, 3, 3}, {2, 1, 1, 5, 3},
         {3, 7, 1, 5, 1},  // past the top by more than one: the minimum
@@ -126,6 +133,7 @@ TEST(SelectorStep, WrapsByWholeRangeWhateverTheStep) {
         {9, 0, 1, 5, 1},  // a value set out of bounds wraps at the next step
         {0, 0, 1, 5, 5},
     };
+    // clang-format on
     for (const Case& k : cases)
         EXPECT_EQ(UIIntSelector::stepped(k.value, k.change, k.min, k.max), k.expected)
             << k.value << " by " << k.change << " in " << k.min << ".." << k.max;

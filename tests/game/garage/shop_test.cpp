@@ -90,7 +90,8 @@ TEST_F(Shop, OnlyTheRowOfTheTabInForceSteps) {
             const std::string value = std::string("Customize/") + row + "Selector/Value";
             const std::string before = label(value);
             tap(ui(std::string("Customize/") + row + "Selector/Next"));
-            EXPECT_EQ(label(value) != before, std::string(row) == tabName) << "tab " << tabName << ", row " << row;
+            EXPECT_EQ(label(value) != before, std::string(row) == tabName)
+                << "tab " << tabName << ", row " << row;
         }
     }
 }
@@ -223,7 +224,8 @@ TEST_F(Shop, EachCameraViewSetsItsFieldOfViewAndIsTheOnlyLiveView) {
         for (std::size_t i = 0; i < p->VirtualCam.size(); ++i)
             EXPECT_EQ(p->VirtualCam[i]->activeSelf(), static_cast<int>(i) == view) << view;
         EXPECT_FLOAT_EQ(p->Cam->fieldOfView, p->CamFov[static_cast<std::size_t>(view)]);
-        EXPECT_EQ(p->Cam->transform().position(), p->VirtualCam[static_cast<std::size_t>(view)]->transform().position());
+        EXPECT_EQ(p->Cam->transform().position(),
+                  p->VirtualCam[static_cast<std::size_t>(view)]->transform().position());
     }
     p->ChangeCamera(7);  // no such view: nothing changes
     EXPECT_TRUE(p->VirtualCam[1]->activeSelf());
@@ -267,7 +269,8 @@ TEST_F(Shop, EveryGarageControlIsOnScreenClearOfTheTopBarAndOfEachOther) {
     const eng::Rect screen{0.f, 0.f, 1280.f, 720.f};  // the headless screen
     const eng::Rect topBar = TopBarScript::Instance->Stats->rect();
     auto inside = [](const eng::Rect& r, const eng::Rect& in) {
-        return r.x >= in.x && r.y >= in.y && r.x + r.width <= in.x + in.width && r.y + r.height <= in.y + in.height;
+        return r.x >= in.x && r.y >= in.y && r.x + r.width <= in.x + in.width &&
+               r.y + r.height <= in.y + in.height;
     };
     auto overlap = [](const eng::Rect& a, const eng::Rect& b) {
         return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -281,10 +284,12 @@ TEST_F(Shop, EveryGarageControlIsOnScreenClearOfTheTopBarAndOfEachOther) {
         EXPECT_TRUE(inside(controls[i].second, screen)) << controls[i].first;
         EXPECT_FALSE(overlap(controls[i].second, topBar)) << controls[i].first;
         for (std::size_t j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(overlap(controls[i].second, controls[j].second)) << controls[i].first << " / " << controls[j].first;
+            EXPECT_FALSE(overlap(controls[i].second, controls[j].second))
+                << controls[i].first << " / " << controls[j].first;
     }
     // The tutorial's panels and hands are on screen too.
     for (const auto& step : tutorial()->AllTuts)
         for (eng::Transform* part : step->transform().children())
-            EXPECT_TRUE(inside(eng::rectOf(part->gameObject()), screen)) << step->name() << "/" << part->gameObject().name();
+            EXPECT_TRUE(inside(eng::rectOf(part->gameObject()), screen))
+                << step->name() << "/" << part->gameObject().name();
 }

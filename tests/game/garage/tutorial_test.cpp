@@ -139,11 +139,13 @@ TEST_F(Tutorial, WithTooFewCoinsTheBuyButtonStillEndsItAndOpensTheCashOffer) {
 TEST_F(Tutorial, WhenTheColourStepShowsAnOwnedColourTheStartButtonIsLiftedInsteadOfBuy) {
     // A save from before the tutorial: colour 4 owned and chosen, so the colour step wraps to the
     // free colour 1 and the panel offers start, not buy.
-    enter([&] {
-        GameConstants::SetContant(keys::SelectedTankColor, 4);
-        GameConstants::SetContant(keys::numbered(keys::TankColor, 4), 1);
-        GameConstants::SetContant(keys::FirstTimeTankSelection, 1);
-    }, true);
+    enter(
+        [&] {
+            GameConstants::SetContant(keys::SelectedTankColor, 4);
+            GameConstants::SetContant(keys::numbered(keys::TankColor, 4), 1);
+            GameConstants::SetContant(keys::FirstTimeTankSelection, 1);
+        },
+        true);
     for (int i = 0; i < 4; ++i) tap(lifted(i));
     ASSERT_EQ(tutorial()->TutNumber, 4);
     step(1);

@@ -1,10 +1,10 @@
 // The road from a fresh start through a won level and on, and the level complete screen's rules:
 // progress, one reward per win (plain or doubled), the automatic next level, the daily challenge and
 // the last level.
+#include "game/menus/level_complete.h"
 #include "engine/input/touch_input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
-#include "game/menus/level_complete.h"
 #include "game/menus/level_selection.h"
 #include "tests/game/menus/menus_fixture.h"
 
@@ -25,8 +25,14 @@ struct LevelCompleteTest : MenuFixture {
         LevelSelection* ls = LevelSelection::Instance.get();
         ASSERT_NE(ls, nullptr);
         for (int j = 0; j < 30; ++j)
-            EXPECT_EQ(ls->LockButtons[static_cast<std::size_t>(j)]->transform().parent()->gameObject()
-                          .getComponent<eng::Button>()->interactable, j == 0) << j;
+            EXPECT_EQ(ls->LockButtons[static_cast<std::size_t>(j)]
+                          ->transform()
+                          .parent()
+                          ->gameObject()
+                          .getComponent<eng::Button>()
+                          ->interactable,
+                      j == 0)
+                << j;
         press("LevelSelection", "Map/Content/Zone1/Level1");
         ASSERT_TRUE(runUntilScene("TankSelection"));
         step(2);
@@ -164,11 +170,13 @@ TEST_F(LevelCompleteTest, AButtonReleasedInTheFrameTheClaimWaitEndsIsTheOneThatC
         const char* scene;
         int levelTeller;
     };
-    for (const Case& c : {Case{"Next", "RealGamePlay", 5}, Case{"Garage", "TankSelection", 5}, Case{"Menu", "Menu", 4}}) {
+    for (const Case& c :
+         {Case{"Next", "RealGamePlay", 5}, Case{"Garage", "TankSelection", 5}, Case{"Menu", "Menu", 4}}) {
         collect();
         step(frames - 2);
         auto* in = world().system<eng::TouchInput>();
-        in->touchDown(7, eng::rectOf(*part("LevelComplete", std::string("Panel/WhatsNext/") + c.button)).center());
+        in->touchDown(
+            7, eng::rectOf(*part("LevelComplete", std::string("Panel/WhatsNext/") + c.button)).center());
         step(1);
         ASSERT_FALSE(world().scenes().loading()) << c.button;
         in->touchUp(7);

@@ -1,7 +1,7 @@
 // The level fail screen: the offer matched to the cause, the countdown's expiry into the fail
 // panel, the fail interstitial, second chances paid by watched videos, and the ways out.
-#include "game/arena/health.h"
 #include "game/menus/level_fail.h"
+#include "game/arena/health.h"
 #include "tests/game/menus/menus_fixture.h"
 
 using menus_test::MenuFixture;
@@ -27,7 +27,9 @@ struct LevelFailTest : MenuFixture {
     }
     LevelFailScript* fail() { return LevelFailScript::Instance.get(); }
     // Runs until the offer's countdown has run out and the fail panel shows.
-    void untilExpiry() { ASSERT_TRUE(stepUntil([&] { return shown("LevelFailed", "FailPanel"); }, 900)); }
+    void untilExpiry() {
+        ASSERT_TRUE(stepUntil([&] { return shown("LevelFailed", "FailPanel"); }, 900));
+    }
     bool resumed() {
         return screen("LevelFailed") == nullptr && !sm().IsLevelFail && gm()->Player->activeSelf() &&
                gm()->hUDClass->gameObject().activeSelf();
@@ -44,8 +46,9 @@ TEST_F(LevelFailTest, TheOfferMatchesTheLossAndOnlyADestroyedTankEndsInAnInterst
         const char* expiryEvent;
         int interstitials;
     };
-    const Case cases[] = {{Loss::Health, "RevivePanel", "BulletPanel", "Due To Less Health Fail Level 4", 1},
-                          {Loss::Ammunition, "BulletPanel", "RevivePanel", "Due To Less Bullets Fail Level 4", 0}};
+    const Case cases[] = {
+        {Loss::Health, "RevivePanel", "BulletPanel", "Due To Less Health Fail Level 4", 1},
+        {Loss::Ammunition, "BulletPanel", "RevivePanel", "Due To Less Bullets Fail Level 4", 0}};
     for (const Case& c : cases) {
         bootIntoLevel(4);
         lose(c.how);
@@ -107,9 +110,10 @@ TEST_F(LevelFailTest, AWatchedVideoResumesTheLevelWithItsSecondChance) {
         AdRewardType kind;
         const char* event;
     };
-    const Case cases[] = {{Loss::Health, "RevivePanel/Watch", AdRewardType::Revive, "On Revive Button Click On Level 2"},
-                          {Loss::Ammunition, "BulletPanel/Watch", AdRewardType::MoreBullets,
-                           "On More Bullet Button Click On Level 2"}};
+    const Case cases[] = {
+        {Loss::Health, "RevivePanel/Watch", AdRewardType::Revive, "On Revive Button Click On Level 2"},
+        {Loss::Ammunition, "BulletPanel/Watch", AdRewardType::MoreBullets,
+         "On More Bullet Button Click On Level 2"}};
     for (const Case& c : cases) {
         bootIntoLevel(2);
         videoReady();
@@ -119,7 +123,8 @@ TEST_F(LevelFailTest, AWatchedVideoResumesTheLevelWithItsSecondChance) {
         EXPECT_EQ(progressions(c.event), 1);
         ASSERT_TRUE(stepUntil([&] { return resumed(); }, 600)) << c.button;
         EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
-        EXPECT_EQ(stats()->CurrentBullets, c.how == Loss::Ammunition ? stats()->TotalBullets : stats()->CurrentBullets);
+        EXPECT_EQ(stats()->CurrentBullets,
+                  c.how == Loss::Ammunition ? stats()->TotalBullets : stats()->CurrentBullets);
         EXPECT_EQ(scene(), "RealGamePlay");
     }
 }

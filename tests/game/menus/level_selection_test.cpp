@@ -1,7 +1,7 @@
 // Level selection: which levels open from the saved progress, the zone the map opens on, and the
 // glide of the map with its arrows.
-#include "engine/ui/button.h"
 #include "game/menus/level_selection.h"
+#include "engine/ui/button.h"
 #include "tests/game/menus/menus_fixture.h"
 
 using menus_test::MenuFixture;
@@ -18,14 +18,20 @@ struct LevelSelectionTest : MenuFixture {
     LevelSelection* ls() { return LevelSelection::Instance.get(); }
     float mapAt() { return ls()->scrollRect->horizontalNormalizedPosition(); }
     float target() { return ls()->Max[static_cast<std::size_t>(ls()->ZonesCovered)]; }
-    eng::GameObject* levelButton(int j) { return &ls()->LockButtons[static_cast<std::size_t>(j)]->transform().parent()->gameObject(); }
+    eng::GameObject* levelButton(int j) {
+        return &ls()->LockButtons[static_cast<std::size_t>(j)]->transform().parent()->gameObject();
+    }
     bool isOpen(int j) { return levelButton(j)->getComponent<eng::Button>()->interactable; }
-    bool marked(int j) { return ls()->LevelNumbertexts[static_cast<std::size_t>(j)]->gameObject().child(0)->activeSelf(); }
+    bool marked(int j) {
+        return ls()->LevelNumbertexts[static_cast<std::size_t>(j)]->gameObject().child(0)->activeSelf();
+    }
     std::string picture(int j) {
         const auto& s = levelButton(j)->getComponent<eng::Image>()->sprite;
         return s ? s->name : "";
     }
-    bool glideUntilStopped(int maxFrames = 600) { return stepUntil([&] { return ls()->stop; }, maxFrames); }
+    bool glideUntilStopped(int maxFrames = 600) {
+        return stepUntil([&] { return ls()->stop; }, maxFrames);
+    }
 };
 
 }  // namespace
@@ -42,7 +48,9 @@ TEST_F(LevelSelectionTest, OpenLevelsCompletedMarksAndTheZoneFollowTheSavedProgr
             EXPECT_EQ(ls()->LockButtons[static_cast<std::size_t>(j)]->activeSelf(), j > c.levelLock)
                 << "the padlock, LEVEL_LOCK " << c.levelLock << " level " << j;
             EXPECT_EQ(marked(j), j < c.levelLock) << "LEVEL_LOCK " << c.levelLock << " level " << j;
-            std::string expected = j == c.levelLock ? "LevelCurrent" : j < c.levelLock ? "LevelPlayed" : "LevelLocked";
+            std::string expected = j == c.levelLock  ? "LevelCurrent"
+                                   : j < c.levelLock ? "LevelPlayed"
+                                                     : "LevelLocked";
             EXPECT_EQ(picture(j), expected) << "LEVEL_LOCK " << c.levelLock << " level " << j;
         }
         EXPECT_EQ(ls()->ZonesCovered, c.zone) << c.levelLock;

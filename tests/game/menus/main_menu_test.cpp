@@ -1,9 +1,9 @@
 // The main menu: its buttons, the daily challenge start, the coin button, the menu tank's crack and
 // the screens that open over it or replace it.
+#include "game/menus/main_menu.h"
 #include "engine/services/device.h"
 #include "engine/store/store.h"
 #include "game/menus/daily_reward.h"
-#include "game/menus/main_menu.h"
 #include "tests/game/menus/menus_fixture.h"
 
 using menus_test::MenuFixture;
@@ -141,7 +141,8 @@ TEST_F(MainMenuTest, ExitAsksWithAnInterstitialAndEitherQuitsOrComesBack) {
 
 TEST_F(MainMenuTest, TheDailyRewardPaysTheLastLevelsEarningsOrTheButtonsOwnAmountBeforeAnyLevel) {
     bootToMenu();
-    const int buttonAmount = part("MainMenu", "DailyButtons/DailyReward")->getComponent<DailyReward>()->RewardToEarn;
+    const int buttonAmount =
+        part("MainMenu", "DailyButtons/DailyReward")->getComponent<DailyReward>()->RewardToEarn;
     ASSERT_GT(buttonAmount, 0);
     struct Case {
         int lastLevel, paid;

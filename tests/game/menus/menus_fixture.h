@@ -56,7 +56,8 @@ struct MenuFixture : testing_support::GameFixture {
     // A live screen created from template `name` ("MainMenu" finds "MainMenu(Clone)").
     eng::GameObject* screen(const std::string& name) {
         for (eng::GameObject* r : world().roots())
-            if ((r->name() == name + "(Clone)" || r->name() == name) && !r->destroyed() && r->activeInHierarchy())
+            if ((r->name() == name + "(Clone)" || r->name() == name) && !r->destroyed() &&
+                r->activeInHierarchy())
                 return r;
         return nullptr;
     }
@@ -73,7 +74,9 @@ struct MenuFixture : testing_support::GameFixture {
         eng::GameObject* o = part(screenName, path);
         return o && o->activeInHierarchy();
     }
-    void press(const std::string& screenName, const std::string& path) { click(screenName + "(Clone)/" + path); }
+    void press(const std::string& screenName, const std::string& path) {
+        click(screenName + "(Clone)/" + path);
+    }
 
     ZuvScreensManager& sm() { return *screens(); }
     ZuvTankGameManager* gm() { return ZuvTankGameManager::Instance.get(); }
@@ -97,11 +100,13 @@ struct MenuFixture : testing_support::GameFixture {
     // Interstitials shown by either network.
     int interstitials() {
         auto count = [](const auto& n) {
-            return static_cast<int>(std::count_if(n.requests().begin(), n.requests().end(), [](const eng::AdRequest& r) {
-                return r.action == eng::AdAction::Show && r.kind == eng::AdKind::Interstitial;
-            }));
+            return static_cast<int>(
+                std::count_if(n.requests().begin(), n.requests().end(), [](const eng::AdRequest& r) {
+                    return r.action == eng::AdAction::Show && r.kind == eng::AdKind::Interstitial;
+                }));
         };
-        return count(*world().system<eng::PrimaryAdNetwork>()) + count(*world().system<eng::SecondaryAdNetwork>());
+        return count(*world().system<eng::PrimaryAdNetwork>()) +
+               count(*world().system<eng::SecondaryAdNetwork>());
     }
 
     template <class Pred>
@@ -111,7 +116,9 @@ struct MenuFixture : testing_support::GameFixture {
     }
     // Waits until the rewarded video has loaded, so that a request shows it.
     void videoReady() {
-        ASSERT_TRUE(stepUntil([&] { return admob().rewardedAd != nullptr && VornaPkg::MyPkgManager::Instance->isAdmobRewardedLoaded; }));
+        ASSERT_TRUE(stepUntil([&] {
+            return admob().rewardedAd != nullptr && VornaPkg::MyPkgManager::Instance->isAdmobRewardedLoaded;
+        }));
     }
 
     // The last enemies fall and the complete screen comes up (two seconds later).

@@ -20,7 +20,8 @@ struct RewardsTest : MenuFixture {
     int coinsMade() {
         for (eng::Transform* t : fx().parent->transform().children()) {
             eng::GameObject* c = &t->gameObject();
-            if (std::none_of(seen.begin(), seen.end(), [c](const auto& r) { return r.get() == c; })) seen.emplace_back(c);
+            if (std::none_of(seen.begin(), seen.end(), [c](const auto& r) { return r.get() == c; }))
+                seen.emplace_back(c);
         }
         return static_cast<int>(seen.size());
     }

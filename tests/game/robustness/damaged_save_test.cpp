@@ -105,7 +105,8 @@ const SaveCase kCases[] = {
     {"TimerAsNumber",
      [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setInt(keys::Timer, -1); }); }, false},
     {"NotText",  // bytes that are no UTF-8 text, in a key and in a value
-     [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setString("Note\xfe", "\xff\x41\xfe"); }); }, false},
+     [](const fs::path& f) { tampered(f, [](eng::Store& s) { s.setString("Note\xfe", "\xff\x41\xfe"); }); },
+     false},
 };
 
 struct DamagedSave : testing_support::GameFixture, ::testing::WithParamInterface<SaveCase> {

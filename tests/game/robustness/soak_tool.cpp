@@ -36,14 +36,10 @@ int main(int argc, char** argv) {
     bool memoryStore = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--seconds")
-            seconds = std::atof(argv[i + 1]);
-        else if (a == "--seed")
-            seed = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (a == "--warmup")
-            warmup = std::atof(argv[i + 1]);
-        else if (a == "--memory-store")
-            memoryStore = std::string(argv[i + 1]) == "1";
+        if (a == "--seconds") seconds = std::atof(argv[i + 1]);
+        else if (a == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (a == "--warmup") warmup = std::atof(argv[i + 1]);
+        else if (a == "--memory-store") memoryStore = std::string(argv[i + 1]) == "1";
         else {
             std::fprintf(stderr, "soak_tool: unknown option %s\n", a.c_str());
             return 64;
@@ -94,10 +90,8 @@ int main(int argc, char** argv) {
             }
             frameMs.push_back(ms);
             // The frame that asks for a scene load also checkpoints the store (a disk flush).
-            if (!loading && host.world().scenes().loading())
-                slowestRequest = std::max(slowestRequest, ms);
-            else
-                slowestOther = std::max(slowestOther, ms);
+            if (!loading && host.world().scenes().loading()) slowestRequest = std::max(slowestRequest, ms);
+            else slowestOther = std::max(slowestOther, ms);
             if (ms > slowest) {
                 slowest = ms;
                 slowestAt = now;

@@ -74,9 +74,9 @@ TEST_F(AudioSettings, EffectsOffSilencesTheClickAndOnSoundRespectsTheStoredSwitc
     EXPECT_EQ(GameConstants::GetContant(keys::Sfx), 1);
     EXPECT_FLOAT_EQ(source("ButtonClick")->volume, 0.f);
     EXPECT_TRUE(audio()->CheckPlay("ButtonClick"));  // played, at volume 0
-    audio()->ONSound();                               // the switch says off: no change
+    audio()->ONSound();                              // the switch says off: no change
     EXPECT_FLOAT_EQ(source("ButtonClick")->volume, 0.f);
-    EXPECT_GT(source("MenuBG")->volume, 0.f);         // music untouched
+    EXPECT_GT(source("MenuBG")->volume, 0.f);  // music untouched
     settings->SwitchSFX();
     EXPECT_GT(source("ButtonClick")->volume, 0.f);
 }

@@ -40,7 +40,8 @@ struct LevelFlow : GameFixture {
     int customEvents(const std::string& key) {
         int n = 0;
         for (const auto& e : world().system<eng::Analytics>()->events())
-            if (e.kind == eng::AnalyticsEvent::Kind::Custom && e.name == "Episode0" && e.params.count(key)) ++n;
+            if (e.kind == eng::AnalyticsEvent::Kind::Custom && e.name == "Episode0" && e.params.count(key))
+                ++n;
         return n;
     }
 };
@@ -52,8 +53,8 @@ TEST_F(LevelFlow, ARegularLevelStartsPlayingWithFullCountersAndItsLabel) {
     EXPECT_EQ(gm()->gamestate, GameState::Playing);
     EXPECT_EQ(hud()->Leveltxt->text, "LVL 1");
     EXPECT_EQ(hud()->KILLS->text, "ENEMIES 0 / " + std::to_string(stats()->TotalAlive));
-    EXPECT_EQ(hud()->Bullets->text,
-              "Bullets " + std::to_string(stats()->TotalBullets) + " / " + std::to_string(stats()->TotalBullets));
+    EXPECT_EQ(hud()->Bullets->text, "Bullets " + std::to_string(stats()->TotalBullets) + " / " +
+                                        std::to_string(stats()->TotalBullets));
     EXPECT_FLOAT_EQ(hud()->PlayerHealth->fillAmount(), 1.f);
     EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
     EXPECT_EQ(customEvents("Completed"), 1);  // "Level 1" sent at level start

@@ -3,11 +3,11 @@
 // the hint chain.
 #include "engine/core/log.h"
 #include "engine/services/analytics.h"
+#include "engine/ui/pointer_events.h"
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
 #include "game/core/screens_manager.h"
 #include "game/level/game_manager.h"
-#include "engine/ui/pointer_events.h"
 #include "game/level/level_stats.h"
 #include "game/menus/level_fail.h"
 #include "tests/game/support/game_fixture.h"
@@ -27,8 +27,8 @@ struct LevelHud : GameFixture {
     }
     bool failProgression(const std::string& text) {
         for (const auto& e : world().system<eng::Analytics>()->events())
-            if (e.kind == eng::AnalyticsEvent::Kind::Progression && e.status == eng::ProgressionStatus::Fail &&
-                e.text == text)
+            if (e.kind == eng::AnalyticsEvent::Kind::Progression &&
+                e.status == eng::ProgressionStatus::Fail && e.text == text)
                 return true;
         return false;
     }

@@ -1,6 +1,6 @@
 // The loading bar, the ad break's pictures and the timed scene change.
-#include "engine/services/analytics.h"
 #include "game/core/loading.h"
+#include "engine/services/analytics.h"
 #include "game/core/screens_manager.h"
 #include "tests/game/support/game_fixture.h"
 
@@ -45,7 +45,8 @@ TEST_F(Loading, TheAdBreakCyclesItsPicturesAndHidesInRealTime) {
     for (int i = 0; i < 10; ++i) {
         loading->ShowLoading("", false, false);
         shown.push_back(loading->loadingPanelSpriteCounter);
-        EXPECT_EQ(loading->loadingPanelImg->sprite.ptr, loading->loadingSprites[static_cast<std::size_t>(shown.back())].ptr);
+        EXPECT_EQ(loading->loadingPanelImg->sprite.ptr,
+                  loading->loadingSprites[static_cast<std::size_t>(shown.back())].ptr);
     }
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 0, 1, 2, 3, 0, 1, 2}));
     EXPECT_TRUE(loading->loadingPanel->activeSelf());

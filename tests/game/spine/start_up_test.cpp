@@ -17,7 +17,8 @@ namespace {
 struct StartUp : GameFixture {};
 
 std::filesystem::path freshDir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / ("tank-startup-" + std::string(name) + "-" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tank-startup-" + std::string(name) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -109,10 +110,10 @@ struct TankCase {
 
 TEST_F(StartUp, TheLevelBuildsTheSavedTankAndFallsBackOnMissingOrTamperedOptions) {
     const TankCase cases[] = {
-        {2, 3, 4, 7, 11, 2, 3},    // materials (option - 1) * 4 + (colour - 1)
+        {2, 3, 4, 7, 11, 2, 3},  // materials (option - 1) * 4 + (colour - 1)
         {5, 1, 1, 16, 0, 5, 1},
-        {0, 0, 0, 0, 0, 1, 1},     // nothing saved yet
-        {99, -3, 7, 0, 0, 1, 1},   // a tampered store
+        {0, 0, 0, 0, 0, 1, 1},    // nothing saved yet
+        {99, -3, 7, 0, 0, 1, 1},  // a tampered store
     };
     for (const TankCase& c : cases) {
         boot("RealGamePlay", 0);
@@ -130,6 +131,7 @@ TEST_F(StartUp, TheLevelBuildsTheSavedTankAndFallsBackOnMissingOrTamperedOptions
         EXPECT_EQ(gm->loadedTurret->transform().parent(), &gm->Player->child(1)->transform());
         const auto& table = gm->tankCreator->TankColor;
         EXPECT_EQ(&gm->Player->getComponent<eng::MeshRenderer>()->material(), table[c.hullMaterial].ptr);
-        EXPECT_EQ(&gm->loadedTurret->getComponent<eng::MeshRenderer>()->material(), table[c.turretMaterial].ptr);
+        EXPECT_EQ(&gm->loadedTurret->getComponent<eng::MeshRenderer>()->material(),
+                  table[c.turretMaterial].ptr);
     }
 }

@@ -7,7 +7,9 @@
 
 namespace testing_support {
 
-std::filesystem::path contentDir() { return TANK_TEST_CONTENT_DIR; }
+std::filesystem::path contentDir() {
+    return TANK_TEST_CONTENT_DIR;
+}
 
 GameFixture::~GameFixture() = default;
 
@@ -23,9 +25,13 @@ void GameFixture::boot(const std::string& scene, int level, const std::filesyste
     ASSERT_TRUE(host_->init(s, error)) << error;
 }
 
-eng::Store& GameFixture::store() { return world().system<eng::StoreSystem>()->store(); }
+eng::Store& GameFixture::store() {
+    return world().system<eng::StoreSystem>()->store();
+}
 
-void GameFixture::markControlTutorialSeen() { store().setInt(keys::GamePlayTut, 1); }
+void GameFixture::markControlTutorialSeen() {
+    store().setInt(keys::GamePlayTut, 1);
+}
 
 void GameFixture::step(int frames) {
     for (int i = 0; i < frames; ++i) {

@@ -121,7 +121,8 @@ struct LevelLauncher : tank_tests::TankLevel {
             if (now && now != last) {
                 int nearest = -1;
                 for (int i = 0; i < 3; ++i)
-                    if (glm::length(now->transform().position() - points[static_cast<std::size_t>(i)]->transform().position()) < 0.01f)
+                    if (glm::length(now->transform().position() -
+                                    points[static_cast<std::size_t>(i)]->transform().position()) < 0.01f)
                         nearest = i;
                 out.push_back(nearest);
             }
@@ -199,4 +200,3 @@ TEST_F(LevelLauncher, ADeathWithinTheTouchDelayDoesNotLeaveTheLobbingTurretWaiti
     seconds(0.2f);
     EXPECT_EQ(count("LobShellT4(Clone)"), before + 1);
 }
-

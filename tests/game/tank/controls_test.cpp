@@ -8,9 +8,9 @@
 #include "engine/physics/physics_system.h"
 #include "tests/game/tank/tank_fixture.h"
 
-using tank_tests::TankLevel;
 using eng::vec2;
 using eng::vec3;
+using tank_tests::TankLevel;
 
 namespace {
 
@@ -70,7 +70,8 @@ TEST_F(TankLevel, TheAimStickTurnsTheTurretOnlyInJoystickShootModeAndTheCursorOn
         bool joystickMode;
     };
     for (Case c : {Case{1, 0, true}, Case{0, 0, false}, Case{1, 3, false}}) {
-        SCOPED_TRACE(testing::Message() << "CONTROLTYPE " << c.controlType << " SELECTED_TANK " << c.selectedTank);
+        SCOPED_TRACE(testing::Message()
+                     << "CONTROLTYPE " << c.controlType << " SELECTED_TANK " << c.selectedTank);
         startLevel({.controlType = c.controlType, .selectedTank = c.selectedTank});
         eng::Transform& mount = controls()->Turret->transform();
         eng::Transform& turret = weapon()->transform();
@@ -194,7 +195,8 @@ TEST(TankControllerDrive, FacesTheStickAtOnceAndMovesFiveUnitsASecondWhateverThe
         for (int i = 0; i < 60; ++i) world.step(1.f / 60.f);
         vec3 dir = glm::normalize(vec3(stick.x, 0.f, stick.y));
         EXPECT_NEAR(glm::length(tank->transform().position() - dir * 5.f), 0.f, 0.01f);
-        EXPECT_LT(eng::angleBetween(tank->transform().rotation(), eng::angleAxis(stickHeading(stick.x, stick.y), {0, 1, 0})),
+        EXPECT_LT(eng::angleBetween(tank->transform().rotation(),
+                                    eng::angleAxis(stickHeading(stick.x, stick.y), {0, 1, 0})),
                   1e-3f);
     }
 }

@@ -31,9 +31,9 @@ RunResult runTankgame(const fs::path& dir, const std::string& script, const std:
     }
     std::ofstream(dir / "input.txt") << script;
     std::string cmd = (fs::path(build) / "app" / "tankgame").string() +
-                      " --headless --scene RealGamePlay --level 0 --seconds 10 --save-dir " + (dir / "save").string() +
-                      " --input " + (dir / "input.txt").string() + " --report " + (dir / "report.json").string() +
-                      extra + " > " + (dir / "log.txt").string() + " 2>&1";
+                      " --headless --scene RealGamePlay --level 0 --seconds 10 --save-dir " +
+                      (dir / "save").string() + " --input " + (dir / "input.txt").string() + " --report " +
+                      (dir / "report.json").string() + extra + " > " + (dir / "log.txt").string() + " 2>&1";
     int status = std::system(cmd.c_str());
     run.exitCode = WEXITSTATUS(status);
     std::ifstream in(dir / "report.json");
@@ -75,9 +75,9 @@ struct HeadlessRun : ::testing::Test {
 TEST_F(HeadlessRun, AScriptedRunInJoystickModeDrivesTheTankAndFiresOnReleaseAndOnTheFireKey) {
     storeControlType(1);
     RunResult run = runTankgame(dir,
-                          "hold move 0 1 from 0.5 to 3\n"
-                          "hold aim 1 0 from 3.5 to 4   # let go: the first (special) shot\n"
-                          "press Space at 6             # the fire key: a normal shot\n");
+                                "hold move 0 1 from 0.5 to 3\n"
+                                "hold aim 1 0 from 3.5 to 4   # let go: the first (special) shot\n"
+                                "press Space at 6             # the fire key: a normal shot\n");
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_TRUE(run.report.contains("level")) << run.report.dump();
     const auto& level = run.report["level"];
@@ -89,9 +89,9 @@ TEST_F(HeadlessRun, AScriptedRunInJoystickModeDrivesTheTankAndFiresOnReleaseAndO
 
 TEST_F(HeadlessRun, InTouchShootModeTheAimStickDoesNotFireButTapsOnTheArenaDo) {
     RunResult run = runTankgame(dir,
-                          "hold aim 1 0 from 1 to 1.5\n"
-                          "tap 640 300 at 3\n"
-                          "tap 700 320 at 5\n");
+                                "hold aim 1 0 from 1 to 1.5\n"
+                                "tap 640 300 at 3\n"
+                                "tap 700 320 at 5\n");
     ASSERT_EQ(run.exitCode, 0);
     const auto& level = run.report["level"];
     EXPECT_EQ(level["bullets"].get<int>(), level["bulletsTotal"].get<int>() - 2);

@@ -113,7 +113,9 @@ TEST_F(Shells, AnImpactSpawnsItsExplosionPlaysItsSoundAndOnlySpecialShellsShakeT
         ASSERT_EQ(effects.size(), 1u);
         float face = gm()->LevelGO->findChild("WallNorth")->transform().position().z - 0.5f;
         EXPECT_NEAR(effects[0]->transform().position().z, face, 0.8f);
-        EXPECT_LT(eng::angleBetween(effects[0]->transform().rotation(), eng::eulerToQuat({c.pitch, 0.f, 0.f})), 0.01f);
+        EXPECT_LT(
+            eng::angleBetween(effects[0]->transform().rotation(), eng::eulerToQuat({c.pitch, 0.f, 0.f})),
+            0.01f);
         EXPECT_TRUE(playing(c.sound));
         EXPECT_FALSE(playing(c.sound == 1 ? 13 : 1));
         if (c.shakes) EXPECT_NEAR(shake(), 5.f, 0.2f);

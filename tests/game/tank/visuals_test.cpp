@@ -37,9 +37,11 @@ TEST_F(Visuals, TheShowcaseGlideLeavesLessThanAThousandthAfterTenFramesAtAnyFram
         tank->addComponent<TankAnimation>()->finalPosition = goal;
         const float startDistance = glm::length(goal->transform().position() - tank->transform().position());
         frames(9, fps);
-        EXPECT_GT(glm::length(goal->transform().position() - tank->transform().position()), startDistance / 1000.f);
+        EXPECT_GT(glm::length(goal->transform().position() - tank->transform().position()),
+                  startDistance / 1000.f);
         frames(1, fps);
-        EXPECT_LT(glm::length(goal->transform().position() - tank->transform().position()), startDistance / 1000.f);
+        EXPECT_LT(glm::length(goal->transform().position() - tank->transform().position()),
+                  startDistance / 1000.f);
         tank->setActive(false);
         EXPECT_EQ(tank->transform().position(), vec3(0, 2, 0));
         world.destroy(tank);
@@ -62,7 +64,8 @@ TEST_F(Visuals, TheTrackTextureReturnsEveryFourSecondsAtSpeedAQuarterAndStaysWit
         offsets.push_back(y);
     }
     // Frame f + 240 is four seconds after frame f.
-    for (int f : {0, 37, 120, 240}) EXPECT_NEAR(offsets[static_cast<std::size_t>(f + 240)], offsets[static_cast<std::size_t>(f)], 1e-4f);
+    for (int f : {0, 37, 120, 240})
+        EXPECT_NEAR(offsets[static_cast<std::size_t>(f + 240)], offsets[static_cast<std::size_t>(f)], 1e-4f);
     EXPECT_NEAR(offsets[120], eng::repeat01(offsets[0] + 0.5f), 1e-4f);  // half a turn in two seconds
     vec4 st = renderer->getVector("_MainTex_ST");
     EXPECT_EQ(st, uv->currentOffset);
@@ -109,7 +112,8 @@ TEST_F(Visuals, AtTimeScaleZeroEverythingButTheShowcaseGlideStandsStill) {
     frames(5);
     std::vector<Pose> moving = poses();
     for (std::size_t i = 0; i < before.size(); ++i)
-        EXPECT_TRUE(moving[i].p != before[i].p || moving[i].r != before[i].r) << "component " << i << " is not moving";
+        EXPECT_TRUE(moving[i].p != before[i].p || moving[i].r != before[i].r)
+            << "component " << i << " is not moving";
     EXPECT_NE(uv->currentOffset.w, uvBefore);
 
     // ...and none but the glide at time scale 0.
@@ -143,9 +147,9 @@ TEST_F(Visuals, TheOrbitCameraTurnsAroundTheTankOnTheArrowKeysAndBothKeysCancel)
     input->pressKey(eng::KeyCode::LeftArrow);
     frames(60);
     vec3 p = cam->transform().position();
-    EXPECT_NEAR(glm::length(vec3(p.x - 2.f, 0, p.z - 2.f)), 10.f, 1e-3f);   // same radius
+    EXPECT_NEAR(glm::length(vec3(p.x - 2.f, 0, p.z - 2.f)), 10.f, 1e-3f);  // same radius
     EXPECT_NEAR(p.y, 5.f, 1e-4f);
-    EXPECT_GT(std::abs(p.x - 2.f), 9.f);                                    // a quarter turn
+    EXPECT_GT(std::abs(p.x - 2.f), 9.f);  // a quarter turn
     input->pressKey(eng::KeyCode::RightArrow);
     frames(30);
     EXPECT_LT(glm::length(cam->transform().position() - p), 1e-3f);

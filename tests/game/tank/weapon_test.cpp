@@ -9,9 +9,9 @@
 #include "game/tank/shells.h"
 #include "tests/game/tank/tank_fixture.h"
 
-using tank_tests::TankLevel;
 using eng::vec2;
 using eng::vec3;
+using tank_tests::TankLevel;
 
 namespace {
 
@@ -261,7 +261,8 @@ TEST_F(Weapon, NoHullAndTurretPairHitsItselfAtAnyHeading) {
                 input().setStick(eng::TouchInput::kAimStick, {0.f, 0.f}, false);
                 seconds(weapon()->ShootInterval + 0.15f);
             }
-            EXPECT_EQ(bullets(), stats()->TotalBullets - 8) << "hull " << hullModel << ", turret " << turretModel;
+            EXPECT_EQ(bullets(), stats()->TotalBullets - 8)
+                << "hull " << hullModel << ", turret " << turretModel;
             EXPECT_FLOAT_EQ(health->health(), 1.f) << "hull " << hullModel << ", turret " << turretModel;
         }
 }
@@ -282,4 +283,3 @@ TEST_F(Weapon, ASpecialShotCutShortByTheTanksDeathGivesItsChargeBack) {
     step(5);
     EXPECT_EQ(shells("SpecialBulletForT1(Clone)").size(), 1u);
 }
-
