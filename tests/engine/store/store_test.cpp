@@ -1,6 +1,7 @@
 #include "engine/store/store.h"
 
 #include "engine/core/log.h"
+#include "tests/engine/store/store_fixtures.h"
 #include "tests/engine/store/test_files.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
-#include <ostream>
 #include <random>
 #include <set>
-
-namespace eng {
-// Long values print shortened, so a failure stays readable.
-void PrintTo(const Store::Entry& e, std::ostream* os) {
-    *os << e.key << '=';
-    if (e.isInt) *os << e.intValue;
-    else *os << '"' << e.stringValue.substr(0, 40) << (e.stringValue.size() > 40 ? "...\"" : "\"");
-}
-}  // namespace eng
 
 namespace store_test {
 namespace {
@@ -88,50 +79,11 @@ void expectReadsBack(const Store& s, const std::vector<Entry>& expected) {
     EXPECT_FALSE(s.hasKey("COINS"));
 }
 
-int problemLines(const eng::log::Capture& capture) {
-    return static_cast<int>(
-        std::count_if(capture.lines().begin(), capture.lines().end(),
-                      [](const eng::log::Line& l) { return l.level != eng::log::Level::Info; }));
-}
-
-// Files moved aside next to `file`, without their -wal/-shm companions.
-std::vector<fs::path> asideFiles(const fs::path& file) {
-    std::vector<fs::path> out;
-    const std::string prefix = file.filename().string() + ".unreadable-";
-    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
-        std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm"))
-            out.push_back(entry.path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// One warning that names the file and, separately, where it went.
-int linesNamingBoth(const eng::log::Capture& capture, const fs::path& file, const fs::path& aside) {
-    int n = 0;
-    for (const eng::log::Line& line : capture.lines()) {
-        std::string text = line.text;
-        size_t at = text.find(aside.string());
-        if (line.level != eng::log::Level::Warning || at == std::string::npos) continue;
-        text.erase(at, aside.string().size());
-        n += text.find(file.string()) != std::string::npos;
-    }
-    return n;
-}
-
 std::string randomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string out(n, '\0');
     for (char& c : out) c = static_cast<char>(rng());
     return out;
-}
-
-sqlite3* rawOpen(const fs::path& file) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-              SQLITE_OK);
-    return db;
 }
 
 // What plain SQLite makes of a copy of a store file: the rows it can count, and quick_check's first line.
@@ -446,36 +398,6 @@ TEST(Store, APathTooLongForSqliteIsNamedAsSuchAndValuesStayInMemory) {
             EXPECT_EQ(Store::open(path)->getInt("k"), 5);
         }
     }
-}
-
-TEST(Store, AFileReadButNotWritableLendsItsValuesToAStoreInMemory) {
-    // Our store's marks and values, but a table that takes no upsert: it reads, and cannot be written.
-    TempDir dir;
-    const auto file = dir.path() / "progress.db";
-    sqlite3* db = rawOpen(file);
-    ASSERT_EQ(
-        sqlite3_exec(db,
-                     "PRAGMA application_id=1414417235; PRAGMA user_version=1; CREATE TABLE kv(k TEXT, v);"
-                     "INSERT INTO kv VALUES('Credits', 777), ('name', 'kept');",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
-    eng::log::Capture capture;
-    auto s = Store::open(file);
-    EXPECT_TRUE(s->path().empty());
-    EXPECT_TRUE(capture.contains("nothing is saved")) << capture.lines().size();
-    EXPECT_EQ(s->getInt("Credits"), 777);
-    EXPECT_EQ(s->getString("name"), "kept");
-    s->setInt("Credits", 5);
-    EXPECT_EQ(s->getInt("Credits"), 5);
-    s.reset();
-    db = rawOpen(file);  // the file still holds what it held
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT v FROM kv WHERE k = 'Credits'", -1, &stmt, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 777);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
 }
 
 }  // namespace
