@@ -43,6 +43,9 @@ void ZuvScreensManager::awake() {
 void ZuvScreensManager::start() {
     if (Instance.get() != this) return;
     ControlType = GameConstants::GetContant(keys::ControlType);
+    // Each start's seed lands whole: a kill between its writes would leave the coins without the
+    // first-start mark (and seed them again) or the test start half cleared.
+    eng::Store::Batch seed(GameConstants::store());
     if (Test) {
         GameConstants::store().deleteAll();
         GameConstants::SetContant(keys::Credits, 20000);
