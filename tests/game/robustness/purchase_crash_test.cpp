@@ -35,8 +35,11 @@ TEST(PurchaseKills, KilledAtAnyOfItsDiskWritesAPurchaseOrASavedTankLandsWholeOrN
     const Case cases[] = {
         {"buying a hull", {Step::Kind::Part, "hull", 3, 1, 1, 0}, keys::numbered(keys::TankHull, 3)},
         {"buying a colour", {Step::Kind::Part, "color", 1, 1, 4, 0}, keys::numbered(keys::TankColor, 4)},
-        {"buying a whole tank", {Step::Kind::WholeTank, "", 1, 1, 1, 2}, keys::numbered(keys::SelectedTankLock, 2)},
-        {"saving the tank over an earlier one", purchase_test::saveStep(3), std::string(keys::SelectedTankHull)},
+        {"buying a whole tank",
+         {Step::Kind::WholeTank, "", 1, 1, 1, 2},
+         keys::numbered(keys::SelectedTankLock, 2)},
+        {"saving the tank over an earlier one", purchase_test::saveStep(3),
+         std::string(keys::SelectedTankHull)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    purchase_test::RoundsOptions options{.rounds = 1000, .maxDelayMicros = 30000, .seed = std::random_device{}()};
+    purchase_test::RoundsOptions options{
+        .rounds = 1000, .maxDelayMicros = 30000, .seed = std::random_device{}()};
     std::optional<std::filesystem::path> dir;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -43,17 +44,19 @@ int main(int argc, char** argv) {
     } else {
         std::filesystem::create_directories(*dir);
     }
-    std::printf("purchase_crash_tool: %d rounds of purchases, kills within %d ms of the fork or after 0-40 "
-                "purchases, seed %u, in %s\n",
-                options.rounds, options.maxDelayMicros / 1000, options.seed, dir->c_str());
+    std::printf(
+        "purchase_crash_tool: %d rounds of purchases, kills within %d ms of the fork or after 0-40 "
+        "purchases, seed %u, in %s\n",
+        options.rounds, options.maxDelayMicros / 1000, options.seed, dir->c_str());
     std::fflush(stdout);
     auto start = std::chrono::steady_clock::now();
     const purchase_test::RoundsReport report = purchase_test::runPurchaseRounds(*dir, options);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     for (const std::string& p : report.problems) std::printf("  %s\n", p.c_str());
-    std::printf("rounds: %d (%d killed after a finished purchase), purchases and saves finished: %lld, %.1f s\n",
-                report.rounds, report.roundsWithSteps, report.stepsFinished, seconds);
+    std::printf(
+        "rounds: %d (%d killed after a finished purchase), purchases and saves finished: %lld, %.1f s\n",
+        report.rounds, report.roundsWithSteps, report.stepsFinished, seconds);
     std::printf("inconsistent saves: %d\n", report.inconsistentRounds);
     std::printf("unreadable stores: %d\n", report.unreadableStores);
     const bool ok = report.rounds == options.rounds && report.inconsistentRounds == 0 &&

@@ -68,7 +68,8 @@ const std::vector<Step>& steps() {
 Shop::Shop(const fs::path& dir, bool analytics) : world_(std::make_unique<eng::World>()) {
     eng::World& w = *world_;
     w.addSystem(std::make_unique<eng::StoreSystem>(eng::Store::open(dir / "progress.db")));
-    if (analytics) w.addSystem(std::make_unique<eng::Analytics>())->openFile((dir / "analytics.jsonl").string());
+    if (analytics)
+        w.addSystem(std::make_unique<eng::Analytics>())->openFile((dir / "analytics.jsonl").string());
     // The garage tutorial counts as seen: it would hold the buttons back.
     if (store().getInt(keys::TankSelectionTut) == 0) store().setInt(keys::TankSelectionTut, 1);
 
@@ -107,7 +108,9 @@ bool Shop::done(const Step& step) {
     case Step::Kind::Part: {
         const std::string_view tab = step.tab;
         const int n = tab == "hull" ? step.hull : tab == "turret" ? step.turret : step.color;
-        const std::string_view prefix = tab == "hull" ? keys::TankHull : tab == "turret" ? keys::TankTurret : keys::TankColor;
+        const std::string_view prefix = tab == "hull"     ? keys::TankHull
+                                        : tab == "turret" ? keys::TankTurret
+                                                          : keys::TankColor;
         return store().getInt(keys::numbered(prefix, n)) == 1;
     }
     case Step::Kind::WholeTank: return store().getInt(keys::numbered(keys::SelectedTankLock, step.tank)) == 1;
@@ -147,7 +150,8 @@ std::vector<std::string> inconsistencies(const fs::path& dir) {
     auto owned = [&](std::string_view prefix, const std::vector<int>& prices, int from) {
         for (int n = from; n < from + static_cast<int>(prices.size()); ++n) {
             const int flag = get(keys::numbered(prefix, n));
-            if (flag != 0 && flag != 1) out.push_back(keys::numbered(prefix, n) + " is " + std::to_string(flag));
+            if (flag != 0 && flag != 1)
+                out.push_back(keys::numbered(prefix, n) + " is " + std::to_string(flag));
             if (flag != 1) continue;
             const int price = prices[static_cast<std::size_t>(n - from)];
             spent += price;
@@ -159,17 +163,16 @@ std::vector<std::string> inconsistencies(const fs::path& dir) {
     owned(keys::TankColor, kColorPrices, 1);
     owned(keys::SelectedTankLock, kTankPrices, 0);
     if (get(std::string(keys::Credits)) + spent != kBudget)
-        out.push_back(std::to_string(get(std::string(keys::Credits))) + " coins left, " + std::to_string(spent) +
-                      " spent on what is owned, out of " + std::to_string(kBudget));
+        out.push_back(std::to_string(get(std::string(keys::Credits))) + " coins left, " +
+                      std::to_string(spent) + " spent on what is owned, out of " + std::to_string(kBudget));
 
-    const std::string_view saved[] = {keys::SelectedTankHull, keys::SelectedTankTurrent, keys::SelectedTankColor,
-                                      keys::FirstTimeTankSelection};
+    const std::string_view saved[] = {keys::SelectedTankHull, keys::SelectedTankTurrent,
+                                      keys::SelectedTankColor, keys::FirstTimeTankSelection};
     int present = 0;
     for (std::string_view k : saved) present += ints.contains(std::string(k));
     const int hull = get(std::string(keys::SelectedTankHull));
-    if (present != 0 &&
-        (present != 4 || get(std::string(keys::SelectedTankTurrent)) != hull ||
-         get(std::string(keys::SelectedTankColor)) != 1 + (hull - 1) % 4))
+    if (present != 0 && (present != 4 || get(std::string(keys::SelectedTankTurrent)) != hull ||
+                         get(std::string(keys::SelectedTankColor)) != 1 + (hull - 1) % 4))
         out.push_back("the saved tank mixes two saves: " + std::to_string(hull) + "/" +
                       std::to_string(get(std::string(keys::SelectedTankTurrent))) + "/" +
                       std::to_string(get(std::string(keys::SelectedTankColor))) + ", " +
