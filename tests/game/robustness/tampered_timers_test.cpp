@@ -27,7 +27,8 @@ TEST_F(TamperedTimers, AStartFarFromAnyTimeOfDayIsMeasuredAsItStands) {
     };
     // 11:00 on the day the countdowns started; each period is a few hours.
     constexpr int kNow = 11 * 3600;
-    const Case cases[] = {{INT_MIN, true}, {INT_MIN + 1, true}, {-86400, true}, {kNow, false}, {INT_MAX, false}};
+    const Case cases[] = {
+        {INT_MIN, true}, {INT_MIN + 1, true}, {-86400, true}, {kNow, false}, {INT_MAX, false}};
     const struct {
         const char* name;
         std::string_view timer, date, clock;
