@@ -7,9 +7,11 @@
 #include "tests/engine/store/write_killer.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <optional>
 
 namespace store_test {
 namespace {
@@ -138,9 +140,7 @@ TEST(StoreBatch, ABatchThatCannotBeWrittenStaysInMemoryAndIsSavedWithTheNextWrit
     const fs::path file = dir.path() / "progress.db";
     auto s = Store::open(file);
     s->setInt("Credits", 1000);
-    sqlite3* raw = rawOpen(file);
-    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
-              SQLITE_OK);  // holds the write lock
+    auto lock = std::make_optional<WriteLock>(file);
     {
         eng::log::Capture capture;
         {
@@ -152,8 +152,7 @@ TEST(StoreBatch, ABatchThatCannotBeWrittenStaysInMemoryAndIsSavedWithTheNextWrit
         EXPECT_FALSE(s->problem().empty());
         EXPECT_EQ(problemLines(capture), 1);
     }
-    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(raw);
+    lock.reset();
     EXPECT_EQ(fileInts(file), (Ints{{"Credits", 1000}})) << "nothing of the batch landed";
     s->setInt("Level", 3);
     EXPECT_TRUE(s->saving());

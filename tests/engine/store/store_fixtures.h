@@ -91,6 +91,23 @@ inline long long rawInt(const std::filesystem::path& file, const std::string& sq
     return out;
 }
 
+// Another connection holding the file's write lock while it lives: the store's writes fail.
+class WriteLock {
+public:
+    explicit WriteLock(const std::filesystem::path& file) : db_(rawOpen(file)) {
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~WriteLock() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 struct StoreFiles {
     std::string db, wal, shm;
 };

@@ -5,8 +5,10 @@
 #include "tests/engine/store/test_files.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <optional>
 
 #include <algorithm>
 #include <climits>
@@ -345,9 +347,7 @@ TEST(Store, WritesThatFailAreSavedOnceWritingWorksAgain) {
     const fs::path file = dir.path() / "progress.db";
     auto s = Store::open(file);
     s->setInt("a", 1);
-    sqlite3* raw = rawOpen(file);
-    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
-              SQLITE_OK);  // holds the write lock
+    auto lock = std::make_optional<WriteLock>(file);
     {
         eng::log::Capture capture;
         s->deleteAll();
@@ -355,8 +355,7 @@ TEST(Store, WritesThatFailAreSavedOnceWritingWorksAgain) {
         EXPECT_EQ(s->entries(), std::vector<Entry>{intEntry("c", 3)});
         EXPECT_EQ(problemLines(capture), 1);  // one line, not one per failed write
     }
-    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(raw);
+    lock.reset();
     s->setInt("d", 4);
     s.reset();
     EXPECT_EQ(Store::open(file)->entries(), (std::vector<Entry>{intEntry("c", 3), intEntry("d", 4)}));
