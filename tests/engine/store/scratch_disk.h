@@ -1,7 +1,8 @@
 // A folder a test can make read-only or fill up. As root it is a small tmpfs of its own, mounted in
 // a mount namespace private to the test process (root writes through permission bits, and nothing
-// stays mounted if the test dies); otherwise a plain folder whose write bits are taken away, which
-// cannot be filled. A test that needs what is unavailable skips with the reason.
+// stays mounted if the test dies); otherwise a plain folder whose write bits, and those of the files
+// in it, are taken away (as near to a read-only disk as bits go), which cannot be filled. A test
+// that needs what is unavailable skips with the reason.
 #pragma once
 
 #include <sched.h>
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/engine/store/test_files.h"
 
@@ -63,9 +66,19 @@ public:
         readOnly_ = on;
         if (mounted_) {
             ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | (on ? MS_RDONLY : 0), nullptr);
-        } else {
-            ::chmod(path_.c_str(), on ? 0500 : 0700);
+            return;
         }
+        if (!on) ::chmod(path_.c_str(), 0700);
+        for (const auto& e : std::filesystem::directory_iterator(path_)) {
+            struct stat st;
+            if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (on) modes_.emplace_back(e.path(), st.st_mode & 07777);
+            if (on) ::chmod(e.path().c_str(), st.st_mode & 07555);
+        }
+        for (const auto& [file, mode] : modes_)
+            if (!on) ::chmod(file.c_str(), mode);
+        if (!on) modes_.clear();
+        if (on) ::chmod(path_.c_str(), 0500);
     }
     // Fills the disk but for `leave` bytes, with one file; unfill() takes it away again.
     void fill(std::size_t leave = 0) {
@@ -97,6 +110,7 @@ private:
     std::filesystem::path path_;
     bool mounted_ = false;
     bool readOnly_ = false;
+    std::vector<std::pair<std::filesystem::path, mode_t>> modes_;  // files' own, while read-only
     std::string why_;
 };
 
