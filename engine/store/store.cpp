@@ -364,12 +364,14 @@ void Store::Impl::checkJournals(const fs::path& file, const std::optional<DbHead
         }
         ::close(fd);
         if (wal.committedFrames == 0) continue;  // replays nothing
+        // A file not marked as a store is another program's, or a store whose marks are still only
+        // in its log: either way the log goes with the file, whatever becomes of it.
+        if (header && header->applicationId != kApplicationId) continue;
         const bool legacy = header && header->identity <= kLegacyIdentity;
         auto ours = [&](const DbHeader& page) {
-            return header && page.applicationId == kApplicationId &&
-                   header->applicationId == kApplicationId && (legacy || page.identity == header->identity);
+            return page.applicationId == kApplicationId && (legacy || page.identity == header->identity);
         };
-        const bool belongs = (legacy || !wal.pageOneHeaders.empty()) &&
+        const bool belongs = header && (legacy || !wal.pageOneHeaders.empty()) &&
                              std::all_of(wal.pageOneHeaders.begin(), wal.pageOneHeaders.end(), ours);
         if (!belongs) {
             stray.emplace_back("-wal");

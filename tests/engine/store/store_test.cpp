@@ -173,6 +173,22 @@ std::string otherProgramsDatabase() {
     return readBytes(dir.path() / "other.db");
 }
 
+// The same in WAL mode, as a killed writer of that program leaves it: its last rows only in its log.
+std::pair<std::string, std::string> otherProgramsLiveDatabase() {
+    TempDir dir;
+    const fs::path file = dir.path() / "other.db";
+    sqlite3* db = rawOpen(file);
+    EXPECT_EQ(
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE scores(name TEXT);"
+                     "INSERT INTO scores VALUES('ann')",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::pair<std::string, std::string> files{readBytes(file), readBytes(file.string() + "-wal")};
+    sqlite3_close_v2(db);
+    return files;
+}
+
 TEST(Store, ValuesReadBackInMemoryAndAfterReopening) {
     TempDir dir;
     const fs::path file = dir.path() / "save" / "progress.db";
@@ -254,6 +270,7 @@ TEST(Store, DamageFixturesFoolAPlainReadOnlyWhereIntended) {
 TEST(Store, UnreadableFilesAreMovedAsideUnchangedAndAFreshStoreStarts) {
     const std::string valid = validStoreBytes();
     const auto [liveDb, liveWal] = liveStoreFiles();
+    const auto [otherDb, otherWal] = otherProgramsLiveDatabase();
     ASSERT_GT(liveWal.size(), 32u);  // holds frames, not just its header
     struct Case {
         const char* name;
@@ -269,6 +286,8 @@ TEST(Store, UnreadableFilesAreMovedAsideUnchangedAndAFreshStoreStarts) {
         {"the same with a killed writer's WAL",
          withDamagedLeafPage(liveDb, walPages(liveWal, pageSize(liveDb))), liveWal},
         {"another program's database", otherProgramsDatabase(), ""},
+        // Its log goes with it, not as a stray of its own.
+        {"another program's database with its log", otherDb, otherWal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
