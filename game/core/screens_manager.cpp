@@ -43,15 +43,16 @@ void ZuvScreensManager::awake() {
 void ZuvScreensManager::start() {
     if (Instance.get() != this) return;
     ControlType = GameConstants::GetContant(keys::ControlType);
-    // Each start's seed lands whole: a kill between its writes would leave the coins without the
-    // first-start mark (and seed them again) or the test start half cleared.
-    eng::Store::Batch seed(GameConstants::store());
     if (Test) {
+        // Each seed lands whole: a kill between its writes would leave the test start half cleared,
+        // or the coins without the first-start mark (and seed them again).
+        eng::Store::Batch seed(GameConstants::store());
         GameConstants::store().deleteAll();
         GameConstants::SetContant(keys::Credits, 20000);
         GameConstants::SetContant(keys::LevelLock, 19);
         GameConstants::SetContant(keys::FirstTime, 1);
     } else if (GameConstants::GetContant(keys::FirstTime) == 0) {
+        eng::Store::Batch seed(GameConstants::store());
         GameConstants::SetContant(keys::Credits, 200);
         GameConstants::SetContant(keys::FirstTime, 1);
     }

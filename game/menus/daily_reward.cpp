@@ -130,10 +130,12 @@ void DailyReward::updateTime() {
     eng::Store& store = GameConstants::store();
     const std::string t = store.getString(saved().timer);
     if (t == "Standby") {
-        eng::Store::Batch countdownStart(store);  // the start's text, day and clock agree after a kill
-        store.setString(saved().timer, service->getCurrentTimeNow());
-        store.setInt(saved().date, service->getCurrentDateNow());
-        store.setInt(saved().clock, service->getSecondsOfDayNow());
+        {
+            eng::Store::Batch countdownStart(store);  // the start's text, day and clock agree after a kill
+            store.setString(saved().timer, service->getCurrentTimeNow());
+            store.setInt(saved().date, service->getCurrentDateNow());
+            store.setInt(saved().clock, service->getSecondsOfDayNow());
+        }
         eng::log::info("Day had passed - configuring now");
         _configTimerSettings();
     } else if (t.empty()) {
