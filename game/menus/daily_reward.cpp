@@ -130,9 +130,12 @@ void DailyReward::updateTime() {
     eng::Store& store = GameConstants::store();
     const std::string t = store.getString(saved().timer);
     if (t == "Standby") {
-        store.setString(saved().timer, service->getCurrentTimeNow());
-        store.setInt(saved().date, service->getCurrentDateNow());
-        store.setInt(saved().clock, service->getSecondsOfDayNow());
+        {
+            eng::Store::Batch countdownStart(store);  // the start's text, day and clock agree after a kill
+            store.setString(saved().timer, service->getCurrentTimeNow());
+            store.setInt(saved().date, service->getCurrentDateNow());
+            store.setInt(saved().clock, service->getSecondsOfDayNow());
+        }
         eng::log::info("Day had passed - configuring now");
         _configTimerSettings();
     } else if (t.empty()) {
@@ -172,7 +175,8 @@ void DailyReward::_configTimerSettings() {
     if (service && service->getSecondsOfDayNow() >= 0 && store.hasKey(saved().clock)) {
         // The start on a 24-hour clock: a clock put back within the day holds the button longer
         // instead of freeing it.
-        elapsed = Secs(service->getSecondsOfDayNow() - store.getInt(saved().clock));
+        // In 64 bits: a tampered clock value far from any time of day must not overflow.
+        elapsed = Secs(static_cast<long long>(service->getSecondsOfDayNow()) - store.getInt(saved().clock));
     } else if (elapsed < Secs(0)) {
         // A start saved before the 24-hour reading was kept: both readings are 12-hour texts of the
         // same day, and one that reads earlier than the start has lost the 12 hours of the morning
