@@ -95,8 +95,10 @@ std::string utcStamp() {
 
 // Returns 0 or an errno; never replaces an existing file.
 int renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE  // a C library without renameat2 (the browser's) checks first
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     // A file system without RENAME_NOREPLACE: fall back to checking first.
     if (present(to)) return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
