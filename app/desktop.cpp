@@ -1,7 +1,6 @@
 #include "app/desktop.h"
 
 #include "app/autoplay.h"
-#include "engine/input/input_script.h"
 
 #include <SDL.h>
 
@@ -170,14 +169,8 @@ int runDesktop(const Options& options) {
         return 64;
     }
     Desktop d;
-    HostSettings settings;
-    settings.contentDir = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
-    settings.saveDir = options.saveDir.empty() ? defaultSaveDir() : options.saveDir;
-    settings.seed = options.seed;
-    settings.headless = false;
-    settings.startScene = options.scene;
-    settings.startLevel = options.level.value_or(0);
-    settings.onlyRecordedLevels = true;
+    HostSettings settings = hostSettings(options);
+    settings.soundDevice = true;
 
     eng::render::WindowSettings ws;
     ws.hidden = screenshot;
@@ -209,15 +202,9 @@ int runDesktop(const Options& options) {
     }
     d.controls = std::make_unique<eng::render::DesktopControls>(*input);
     if (options.autoplay) d.bot = std::make_unique<Autoplay>(options.seed);
-    if (!options.input.empty()) {
-        std::string scriptError;
-        auto script = eng::InputScript::load(options.input.string(), &scriptError);
-        if (!script) {
-            std::fprintf(stderr, "tankgame: --input %s: %s\n", options.input.string().c_str(),
-                         scriptError.c_str());
-            return 2;
-        }
-        input->setScript(std::move(*script));
+    if (!options.input.empty() && !d.host.loadInputScript(options.input, error)) {
+        std::fprintf(stderr, "tankgame: %s\n", error.c_str());
+        return 2;
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         for (int i = 0; i < SDL_NumJoysticks(); ++i) d.openPad(i);
