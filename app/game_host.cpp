@@ -15,6 +15,7 @@
 #include "engine/input/input_script.h"
 #include "engine/input/touch_input.h"
 #include "engine/physics/physics_system.h"
+#include "engine/platform/battery_saver.h"
 #include "engine/services/analytics.h"
 #include "engine/services/device.h"
 #include "engine/services/device_clock.h"
@@ -31,6 +32,7 @@ void registerAllTypes() {
     if (done) return;
     done = true;
     eng::registerPhysicsTypes();
+    eng::registerPlatformTypes();
     game::registerGameTypes();
 }
 

@@ -10,6 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/platform/battery_saver.h"
+#include "engine/store/store.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -157,4 +160,38 @@ TEST_F(Runner, AnUnreadableStoreIsMovedAsideAndTheGameStartsFresh) {
         movedAside |= e.path().filename().string().find("progress.db.unreadable-") == 0;
     EXPECT_TRUE(movedAside);
     EXPECT_EQ(report(dir / "r.json")["store"]["Credits"], 200);
+}
+
+// The window on SDL's offscreen driver, whose swaps never wait for a display: pictures come no
+// faster than the game's frames, and with the battery saver (the option, or the saved switch of the
+// settings screen) no faster than 30 a second, while the game still runs every frame.
+TEST_F(Runner, TheWindowPacesItsPicturesAndTheBatterySaverHalvesThem) {
+    const std::string window = "SDL_VIDEODRIVER=offscreen " + tankgame().string();
+    auto level = [&](const std::string& extra) {
+        fs::remove(dir / "w.json");
+        const std::string cmd = window + " --scene RealGamePlay --level 1 --seconds 1 --save-dir " +
+                                dir.string() + " --report " + (dir / "w.json").string() + extra + " 2>&1";
+        return std::system(cmd.c_str());
+    };
+    auto expectPaced = [&](double rate) {
+        auto j = report(dir / "w.json");
+        EXPECT_EQ(j["frames"], 60) << "every game frame runs";
+        const auto& w = j["window"];
+        EXPECT_EQ(w["drawRate"], rate);
+        const long long pictures = w["pictures"];
+        EXPECT_GT(pictures, 5) << "a level in play is drawn";
+        EXPECT_LE(pictures, 61);
+        EXPECT_LE(static_cast<double>(pictures), j["wallSeconds"].get<double>() * rate + 2.0);
+        return j;
+    };
+    if (level("") != 0) GTEST_SKIP() << "no window can be opened here (no desktop build or no GL)";
+    expectPaced(60.0);
+    ASSERT_EQ(level(" --battery-saver"), 0);
+    expectPaced(30.0);
+    // The settings screen's saved switch: the window keeps to it.
+    eng::Store::open(dir / "progress.db")->setInt(eng::kBatterySaverKey, 1);
+    ASSERT_EQ(level(""), 0);
+    auto j = expectPaced(30.0);
+    EXPECT_EQ(j["store"]["BatterySaver"], 1);
+    EXPECT_EQ(j["window"]["batterySaver"], true);
 }
