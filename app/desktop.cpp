@@ -20,6 +20,7 @@
 #include "engine/platform/battery_saver.h"
 #include "engine/render/desktop_input.h"
 #include "engine/render/gl_window.h"
+#include "engine/render/picture_watch.h"
 #include "engine/render/renderer.h"
 #include "engine/services/device.h"
 #include "engine/store/store_system.h"
@@ -155,6 +156,7 @@ private:
     GameHost host_;
     std::unique_ptr<eng::render::GlWindow> window_;
     std::unique_ptr<eng::render::Renderer> renderer_;
+    std::unique_ptr<eng::render::PictureWatch> watch_;
     std::unique_ptr<eng::render::DesktopControls> controls_;
     std::unique_ptr<Autoplay> bot_;  // --autoplay: the bot plays in the window
     eng::FramePacer pacer_;
@@ -187,6 +189,7 @@ int Desktop::open() {
                      error.c_str());
         return 2;
     }
+    watch_ = std::make_unique<eng::render::PictureWatch>();
     HostSettings settings = hostSettings(options_);
     settings.soundDevice = true;
     if (!host_.init(settings, error) ||
@@ -275,8 +278,14 @@ void Desktop::step() {
     if (auto* d = host_.world().system<eng::Device>(); d && d->quitRequested()) quit_ = true;
 }
 
-void Desktop::present(bool) {
-    renderer_->setDiagnostics(showFps_ ? fps_.text() : std::string());
+// A picture the same as the one on screen is not drawn again, unless the window asked for it: a
+// still menu costs its game frames and a look at what they would draw, not a picture a frame.
+void Desktop::present(bool asked) {
+    std::string diagnostics = showFps_ ? fps_.text() : std::string();
+    const bool changed =
+        watch_->changed(host_.world(), window_->pixelWidth(), window_->pixelHeight(), diagnostics);
+    if (!changed && !asked) return;
+    renderer_->setDiagnostics(std::move(diagnostics));
     draw();
     window_->swap();
     fps_.picture(platform().now(), renderer_->stats().drawCalls);
