@@ -91,9 +91,10 @@ public:
             else closeMenu();
         }
     }
-    nlohmann::json json(const eng::FramePacer& pacer, double displayRate) {
+    nlohmann::json json(const std::string& gl, const eng::FramePacer& pacer, double displayRate) {
         if (!menuOver_ && menuShown_ >= 0.0) closeMenu();
         nlohmann::json j;
+        j["gl"] = gl;
         j["pictures"] = pictures_;
         j["batterySaver"] = pacer.batterySaver();
         j["displayRate"] = displayRate;
@@ -318,7 +319,7 @@ int Desktop::finish() {
     const double simulated = static_cast<double>(host_.frames()) * kFrame;
     const auto addWindow = [&](nlohmann::json& report) {
         if (bot_) bot_->addToReport(report);
-        report["window"] = figures_.json(pacer_, platform().refreshRate());
+        report["window"] = figures_.json(window_->glVersion(), pacer_, platform().refreshRate());
     };
     if (!writeReport(options_.report, host_.reportJson(simulated, secondsSince(started_), addWindow))) {
         std::fprintf(stderr, "tankgame: cannot write the report %s\n", options_.report.string().c_str());
