@@ -113,7 +113,7 @@ public:
         if (padsReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The video subsystem stays, with the GL driver Platform::create keeps loaded.
     }
 
     Size pixelSize() const override {
@@ -322,6 +322,12 @@ std::unique_ptr<Platform> Platform::create(const WindowSettings& settings, std::
         error = std::string("SDL has no video: ") + SDL_GetError();
         return nullptr;
     }
+    // Loaded once more than the windows need, so the GL driver (and SDL's video subsystem, which
+    // holds it) stays until the process ends: Mesa's software driver leaves allocations behind when
+    // it is unloaded, which the leak checker would report as ours. (A failure here shows again,
+    // with its reason, when the window is made.)
+    static const bool glKept = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)glKept;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool gles = false;
