@@ -131,11 +131,14 @@ write("templates/screens/Settings.json", screen([
             image("SoundOn"), {"type": "Button", "fields": {"onClick": [call("SettingsScript", "SwitchSFX")]}}]),
         node("Bgs", size=(160, 160), pos=(170, 20), components=[
             image("MusicOn"), {"type": "Button", "fields": {"onClick": [call("SettingsScript", "SwitchBGS")]}}]),
+        button("BatterySaver", "BATTERY SAVER: OFF", [call("BatterySaverSwitch", "Switch")], pos=(0, -110),
+               size=(560, 80), color=GREY, font=32),
         button("Back", "BACK", [call("SettingsScript", "Back")], (0.5, 0), pos=(0, 110)),
-    ], size=(900, 640)),
+    ], size=(900, 740)),
 ], components=[{"type": "SettingsScript", "fields": {
     "ONPIC": "SoundOn", "OFFPIC": "SoundOff", "ONMPIC": "MusicOn", "OFFMPIC": "MusicOff",
-    "SFXImage": "Panel/Sfx", "BGSImage": "Panel/Bgs"}}], order=20))
+    "SFXImage": "Panel/Sfx", "BGSImage": "Panel/Bgs"}},
+    {"type": "BatterySaverSwitch", "fields": {"label": "Panel/BatterySaver/Label"}}], order=20))
 
 # ---- level fail ---------------------------------------------------------------------------------
 def offer(name, title, count_label, method):
