@@ -29,10 +29,10 @@ void hideHud(const eng::Ref<HUDClass>& hud, bool hidden) {
     if (hud) hud->gameObject().setActive(!hidden);
 }
 
-void sendEpisode(const char* key, int level) {
+void sendEpisode(std::string_view key, int level) {
     // The name is "Episode" followed by the stored "Episode0", which nothing writes: always "Episode0".
     analytics::custom(analytics::text::EpisodeName(GameConstants::GetContant(keys::Episode0)),
-                      {{key, analytics::text::EpisodeLevel(level)}});
+                      {{std::string(key), analytics::text::EpisodeLevel(level)}});
 }
 
 VornaPkg::MyPkgManager* ads() {
@@ -132,7 +132,8 @@ void ZuvTankGameManager::GameStart() {
         LevelGO = world().instantiate(t, t.transform().localPosition(), t.transform().localRotation());
     }
     gamestate = GameState::Playing;
-    sendEpisode("Completed", CurrentLevel);
+    // A start has a key of its own: counting "Completed" entries must count wins only.
+    sendEpisode(analytics::text::EpisodeStarted, CurrentLevel);
     playSound("ready");
 }
 
@@ -217,7 +218,7 @@ void ZuvTankGameManager::LevelComplete() {
         if (LevelStats* stats = levelStats()) EarnedThisRound = stats->LevelReward;
         hideHud(hUDClass, true);
         ZuvScreensManager::create(sm->LevelComplete);
-        sendEpisode("Completed", CurrentLevel);
+        sendEpisode(analytics::text::EpisodeCompleted, CurrentLevel);
     } else if (sm->LevelToLoad == "DailyBonus") {
         sm->IsLevelComplete = true;
         GameConstants::ChangeConstant(keys::BonusLevels, 1);
@@ -241,7 +242,7 @@ Routine ZuvTankGameManager::LevelFailAfterDelay() {
         sm->IsLevelFail = true;
         ZuvScreensManager::create(sm->LevelFailed);
     }
-    sendEpisode("Failed", CurrentLevel);
+    sendEpisode(analytics::text::EpisodeFailed, CurrentLevel);
 }
 
 void ZuvTankGameManager::Revive() {
