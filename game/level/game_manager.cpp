@@ -63,10 +63,6 @@ void ZuvTankGameManager::awake() {
     Instance = this;
 }
 
-void ZuvTankGameManager::onDestroy() {
-    if (Instance.get() == this) LastEarnedThisRound = EarnedThisRound;
-}
-
 LevelStats* ZuvTankGameManager::levelStats() const {
     return LevelGO ? LevelGO->getComponent<LevelStats>() : nullptr;
 }

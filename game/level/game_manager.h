@@ -64,8 +64,6 @@ public:
     bool ShootNow = false;
     eng::Ref<eng::VirtualCamera> playerCam;
     static inline eng::Ref<ZuvTankGameManager> Instance;
-    // EarnedThisRound of the level manager that ran last in this run; -1 before any level.
-    static inline int LastEarnedThisRound = -1;
     eng::Ref<TankCreator> tankCreator;
     eng::Ref<eng::GameObject> loadedHull, loadedTurret;
     std::vector<LevelData> levelDatas;
@@ -103,7 +101,6 @@ public:
 
     void awake() override;
     void start() override;
-    void onDestroy() override;
 
     void GameStart();
     void SpawnTank();

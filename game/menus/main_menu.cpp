@@ -10,7 +10,6 @@
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
 #include "game/core/screens_manager.h"
-#include "game/level/game_manager.h"
 #include "game/menus/coins_fx.h"
 #include "game/menus/daily_reward.h"
 #include "game/menus/screen_helpers.h"
@@ -122,8 +121,9 @@ void MainMenu::PressDailyTaskButton() {
     world().destroy(&gameObject());
 }
 
+// The button's own amount: what the last level happened to earn (nothing, or a challenge's 1500)
+// is that level's business, already paid by its own screen.
 int MainMenu::dailyRewardAmount() const {
-    if (ZuvTankGameManager::LastEarnedThisRound >= 0) return ZuvTankGameManager::LastEarnedThisRound;
     const DailyReward* d = dailyButton(gameObject(), "DailyReward");
     return d ? d->RewardToEarn : 0;
 }

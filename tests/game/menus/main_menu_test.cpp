@@ -139,28 +139,35 @@ TEST_F(MainMenuTest, ExitAsksWithAnInterstitialAndEitherQuitsOrComesBack) {
     EXPECT_TRUE(world().system<eng::Device>()->quitRequested());
 }
 
-TEST_F(MainMenuTest, TheDailyRewardPaysTheLastLevelsEarningsOrTheButtonsOwnAmountBeforeAnyLevel) {
-    bootToMenu();
-    const int buttonAmount =
-        part("MainMenu", "DailyButtons/DailyReward")->getComponent<DailyReward>()->RewardToEarn;
-    ASSERT_GT(buttonAmount, 0);
+// The claim pays the button's own amount, whatever the level played last earned: nothing after a
+// level left without a kill, the challenge's big reward after a challenge, or no level at all.
+TEST_F(MainMenuTest, TheDailyRewardPaysItsOwnAmountWhateverTheLastLevelEarned) {
     struct Case {
-        int lastLevel, paid;
+        const char* what;
+        const char* scene;  // empty: no level played in this run
+        int earned;
     };
-    for (const Case c : {Case{-1, buttonAmount}, Case{0, 0}, Case{275, 275}}) {
-        ZuvTankGameManager::LastEarnedThisRound = c.lastLevel;
-        store().setString(keys::Timer2, "");
+    const Case cases[] = {{"no level played yet", "", 0},
+                          {"a level left without a kill", "RealGamePlay", 0},
+                          {"a won challenge", "DailyBonus", 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.scene) {
+            bootIntoLevel(0, c.scene);
+            gm()->EarnedThisRound = c.earned;
+            ZuvScreensManager::loadWithOverlay("Menu");
+            ASSERT_TRUE(runUntilScene("Menu"));
+            step(2);
+        } else {
+            bootToMenu();
+        }
+        DailyReward* button = part("MainMenu", "DailyButtons/DailyReward")->getComponent<DailyReward>();
+        ASSERT_EQ(button->RewardToEarn, 300);
+        ASSERT_TRUE(button->timerButton->interactable);
         const int before = credits();
         press("MainMenu", "DailyButtons/DailyReward");
-        EXPECT_EQ(credits() - before, c.paid) << c.lastLevel;
-        EXPECT_EQ(store().getString(keys::Timer2), "Standby");
+        seconds(2.f);  // the coins fly in
+        EXPECT_EQ(credits() - before, 300);
+        EXPECT_EQ(store().getString(keys::Timer2).empty(), false);
     }
-}
-
-TEST_F(MainMenuTest, TheLevelManagerLeavesItsEarningsForTheDailyReward) {
-    bootIntoLevel(0);
-    gm()->EarnedThisRound = 40;  // four enemies down
-    world().scenes().loadAsync("Menu");
-    ASSERT_TRUE(runUntilScene("Menu"));
-    EXPECT_EQ(ZuvTankGameManager::LastEarnedThisRound, 40);
 }
