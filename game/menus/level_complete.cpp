@@ -49,7 +49,9 @@ void levelcompleteScript::start() {
     startRoutine(WinInterstitial());
     playSound("levelcomplete");
     if (EarnedDollar) EarnedDollar->setText("X" + std::to_string(earned()) + "$");
-    if (levelTeller() >= GameConstants::GetContant(keys::LevelLock))
+    // Only a won regular level opens the next one: a challenge won while LevelTeller stands at the
+    // newest open level must not open a level nobody has played.
+    if (regularLevel() && levelTeller() >= GameConstants::GetContant(keys::LevelLock))
         GameConstants::SetContant(keys::LevelLock, GameConstants::GetContant(keys::LevelLock) + 1);
     if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) gm->gamestate = GameState::ClaimTime;
     ActiveRewardSection();
