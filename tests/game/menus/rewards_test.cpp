@@ -7,6 +7,7 @@
 #include "game/menus/coins_fx.h"
 #include "game/menus/dialog_screen.h"
 #include "game/menus/shop.h"
+#include "game/menus/time_manager.h"
 #include "tests/game/menus/menus_fixture.h"
 
 using menus_test::MenuFixture;
@@ -135,7 +136,8 @@ TEST_F(RewardsTest, TheChallengePanelAnnouncesItsRewardAndStopsTimeUntilStarted)
         EXPECT_EQ(screen("DialogScreen"), nullptr);
         EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
         EXPECT_FALSE(ZuvScreensManager::IsChallangeLevelOn);
-        EXPECT_EQ(store().getString(keys::Timer), "Standby");
+        seconds(0.1f);  // the time service reads the clock: the challenge's countdown starts now
+        EXPECT_EQ(store().getString(keys::Timer), TimeManager::sharedInstance->getCurrentTimeNow());
         EXPECT_EQ(progressions("Start Challange Level"), 1);
     }
 }
