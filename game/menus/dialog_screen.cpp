@@ -49,6 +49,10 @@ void DialogScreenScript::start() {
     world().time().setTimeScale(0.f);
 }
 
+void DialogScreenScript::onDestroy() {
+    menus::endRewardFlow();
+}
+
 void DialogScreenScript::OnGetCashButtonClick() {
     playSound("ButtonClick");
     analytics::progression(Status::Start, text::OnGetCashRewardAdButtonClick);

@@ -41,6 +41,7 @@ void levelcompleteScript::awake() {
 }
 
 void levelcompleteScript::onDestroy() {
+    menus::endRewardFlow();
     if (auto* a = menus::adService()) a->HideAdmobBanner();
 }
 

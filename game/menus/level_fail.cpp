@@ -37,6 +37,7 @@ void LevelFailScript::awake() {
 }
 
 void LevelFailScript::onDestroy() {
+    menus::endRewardFlow();
     if (auto* a = menus::adService()) a->HideAdmobBanner();
 }
 

@@ -326,11 +326,14 @@ void GoogleAdMobController::HandleUserEarnedReward() {
 
 eng::Routine GoogleAdMobController::GetReward() {
     co_await eng::endOfFrame();
-    const ZuvScreensManager* sm = screens();
+    ZuvScreensManager* sm = screens();
     if (!sm) co_return;
+    // The payment ends the reward's flow: a later video pays only what its own button asks for.
+    const AdRewardType kind = sm->adReward;
+    sm->adReward = AdRewardType::None;
     using analytics::Status;
     namespace text = analytics::text;
-    switch (sm->adReward) {
+    switch (kind) {
     case AdRewardType::DoubleReward:
         analytics::progression(Status::Start, text::DoubleCashRewardGranted);
         if (RewardPayments::DoubleRewardClaim) RewardPayments::DoubleRewardClaim();
