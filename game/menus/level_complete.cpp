@@ -75,7 +75,7 @@ void levelcompleteScript::ActiveRewardSection() {
 eng::Routine levelcompleteScript::WinInterstitial() {
     co_await eng::seconds(0.4f);
     if (VornaPkg::placements().WinInter)
-        if (auto* a = menus::adService()) a->ShowAdmobInterstitial();
+        if (auto* a = menus::adService()) a->ShowAdmobInterstitial(VornaPkg::InterstitialPlacement::LevelWin);
 }
 
 bool levelcompleteScript::takeReward() {

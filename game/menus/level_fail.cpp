@@ -63,7 +63,8 @@ void LevelFailScript::ShowFailAd() {
 eng::Routine LevelFailScript::EnableAd() {
     co_await eng::seconds(0.6f);
     if (VornaPkg::placements().FailInter)
-        if (auto* a = menus::adService()) a->ShowAdmobInterstitial();
+        if (auto* a = menus::adService())
+            a->ShowAdmobInterstitial(VornaPkg::InterstitialPlacement::LevelFail);
 }
 
 void LevelFailScript::OnReviveButtonClick() {

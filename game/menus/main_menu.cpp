@@ -23,8 +23,8 @@ namespace {
 
 using menus::createScreen;
 
-void requestInterstitial() {
-    if (VornaPkg::MyPkgManager* a = menus::adService()) a->ShowAdmobInterstitial();
+void requestInterstitial(VornaPkg::InterstitialPlacement at) {
+    if (VornaPkg::MyPkgManager* a = menus::adService()) a->ShowAdmobInterstitial(at);
 }
 
 void quitApplication(eng::World& w) {
@@ -58,7 +58,7 @@ void MainMenu::start() {
 
 void MainMenu::PressPlayButton() {
     analytics::progression(Status::Start, text::OnPlayButtonClick);
-    if (VornaPkg::placements().OpenAppInt) requestInterstitial();
+    if (VornaPkg::placements().OpenAppInt) requestInterstitial(VornaPkg::InterstitialPlacement::OpenApp);
     createScreen(&ZuvScreensManager::LevelSelection);
     playSound("ButtonClick");
     world().destroy(&gameObject());
@@ -161,7 +161,7 @@ eng::Routine MainMenuTankShootHandler::DisableCrack() {
 // ---------------------------------------------------------------------------------------------
 
 void ExitHandler::awake() {
-    if (VornaPkg::placements().ExitAd) requestInterstitial();
+    if (VornaPkg::placements().ExitAd) requestInterstitial(VornaPkg::InterstitialPlacement::Exit);
 }
 
 void ExitHandler::OnExitButtonClick() {

@@ -262,17 +262,22 @@ void GoogleAdMobController::RequestInterstitialAd3() {
     requestInterstitial(3);
 }
 
-void GoogleAdMobController::ShowInterstitialAd() {
+bool GoogleAdMobController::ShowInterstitialAd() {
     bool shown = false;
     for (int slot = 1; slot <= 3 && !shown; ++slot)
         if (interstitialLoaded(slot) && interstitial(slot)) {
             interstitial(slot)->show();
             shown = true;
         }
-    if (!shown)
-        if (MyPkgManager* m = facade()) m->ShowTovixInterstitial();
+    // The fallback is part of this request, which the facade has let through already.
+    if (!shown) {
+        MyPkgManager* m = facade();
+        TovixAdController* t = m && m->tovixAds ? m->tovixAds.get() : TovixAdController::Instance.get();
+        if (t) shown = t->ShowTovixInterstitial();
+    }
     if (!isInterstitial1Loaded && !isInterstitial2Loaded && !isInterstitial3Loaded)
         startRoutine(RetryInterstitials());
+    return shown;
 }
 
 eng::Routine GoogleAdMobController::RetryInterstitials() {

@@ -100,7 +100,8 @@ public:
     void RequestInterstitialAd();
     void RequestInterstitialAd2();
     void RequestInterstitialAd3();
-    void ShowInterstitialAd();
+    // True when an interstitial went up, this network's or the secondary's.
+    bool ShowInterstitialAd();
     void RequestAndLoadRewardedAd();
     void ShowRewardedAd();
     void HandleUserEarnedReward();

@@ -183,6 +183,7 @@ TEST_F(AdChains, TestUnitsReplaceTheConfiguredOnesWhenTheFacadeAsksForThem) {
 
 TEST_F(AdChains, WithNoInterstitialLoadedTheSecondaryOneShowsAndThePrimaryRetriesFiveRealSecondsLater) {
     bootToMenu();
+    pastTheFirstLevels();
     setPrimaryFill(0.f);
     admob()->RequestInterstitialAd();
     seconds(1.f);  // all three slots fail
@@ -209,6 +210,7 @@ TEST_F(AdChains, WithNoInterstitialLoadedTheSecondaryOneShowsAndThePrimaryRetrie
 
 TEST_F(AdChains, ALoadedInterstitialShowsOnThePrimaryNetworkWithNoFallbackAndNoRetry) {
     bootToMenu();
+    pastTheFirstLevels();
     ASSERT_TRUE(admob()->isInterstitial1Loaded);  // requested when the network started
     primary().clearRequests();
     secondary().clearRequests();

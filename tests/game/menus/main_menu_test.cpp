@@ -44,7 +44,7 @@ TEST_F(MainMenuTest, TheDailyTaskButtonRunsTheChallengesInACycleOfTwo) {
 
 TEST_F(MainMenuTest, PlayRequestsAnInterstitialOnlyWithTheOpenAppSwitch) {
     for (bool on : {false, true}) {
-        bootToMenu();
+        bootToMenu([&] { store().setInt(keys::LevelLock, 2); });  // a player the cap shows one
         admob().OpenAppInt = on;
         const int before = interstitials();
         press("MainMenu", "Play");
@@ -123,7 +123,7 @@ TEST_F(MainMenuTest, ShopAndDialogsOpenOverTheMenuAndCloseBackToIt) {
 }
 
 TEST_F(MainMenuTest, ExitAsksWithAnInterstitialAndEitherQuitsOrComesBack) {
-    bootToMenu();
+    bootToMenu([&] { store().setInt(keys::LevelLock, 2); });  // a player the cap shows one
     const int before = interstitials();
     press("MainMenu", "Exit");
     step(1);
