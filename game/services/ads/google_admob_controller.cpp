@@ -242,12 +242,13 @@ void GoogleAdMobController::requestInterstitial(int slot) {
         interstitialLoaded(slot) = false;
         if (slot < 3) requestInterstitial(slot + 1);
     };
+    ad->onOpening = [this] { timeScaleUnderAd_ = world().time().timeScale(); };
     ad->onClosed = [this] {
         RequestInterstitialAd();
-        // A screen that stopped the game's time (pause) runs again once the ad has gone.
-        world().time().setTimeScale(1.f);
+        // The game gets back the time it had when the ad opened: a pause screen or the challenge's
+        // dialog under the ad stays frozen, play goes on.
+        world().time().setTimeScale(timeScaleUnderAd_);
     };
-    ad->onOpening = [] {};
     CreateAdRequest();
     ad->load();
 }
