@@ -117,6 +117,33 @@ TEST_F(Weapon, TheFireKeyFiresNothingWhileTheHudIsAway) {
     EXPECT_EQ(bullets(), before);
 }
 
+// A scheme chosen in the pause screen mid-level is the scheme of the HUD at once: joystick-shoot
+// mode brings FIRE back with the aim stick, and the fire key fires exactly while FIRE is shown.
+TEST_F(Weapon, FireShowsAndTheFireKeyFiresExactlyWhileJoystickShootModeIsInForce) {
+    startLevel({.controlType = 0});
+    gm()->IsSpecialAttackAvailable = false;
+    eng::GameObject* fire = gm()->hUDClass->Fire.get();
+    struct Case {
+        const char* scheme;  // the pause screen's button
+        bool joystick;
+    };
+    for (const Case c :
+         {Case{"JoystickShoot", true}, Case{"TouchShoot", false}, Case{"JoystickShoot", true}}) {
+        SCOPED_TRACE(c.scheme);
+        click("HUD(Clone)/Pause");
+        step(1);
+        click(std::string("PauseScreen(Clone)/Panel/") + c.scheme);
+        click("PauseScreen(Clone)/Panel/Resume");
+        step(2);
+        EXPECT_EQ(fire->activeInHierarchy(), c.joystick);
+        EXPECT_EQ(gm()->hUDClass->Turrent->activeInHierarchy(), c.joystick);
+        const int before = bullets();
+        fireKey();
+        step(60);
+        EXPECT_EQ(bullets(), before - (c.joystick ? 1 : 0));
+    }
+}
+
 TEST_F(Weapon, ATouchOnTheArenaPlacesTheCursorSpawnsTheClickEffectAndFires) {
     startLevel({.controlType = 0});
     gm()->IsSpecialAttackAvailable = false;
