@@ -14,6 +14,7 @@
 #include "game/services/ads/my_pkg_manager.h"
 #include "game/services/analytics/analytics_catalogue.h"
 #include "game/services/analytics/analytics_events.h"
+#include "game/tank/shells.h"
 #include "game/tank/weapon_controller.h"
 
 using eng::GameObject;
@@ -224,16 +225,33 @@ void ZuvTankGameManager::LevelComplete() {
     }
 }
 
-void ZuvTankGameManager::LevelFailed() {
+void ZuvTankGameManager::LevelFailed(FailCause cause) {
     ZuvScreensManager* sm = screens();
     if (sm && sm->IsLevelComplete) return;
-    startRoutine(LevelFailAfterDelay());
+    startRoutine(LevelFailAfterDelay(cause));
 }
 
-Routine ZuvTankGameManager::LevelFailAfterDelay() {
+bool ZuvTankGameManager::PlayerShellsInFlight() const {
+    for (const TankProjectile* shell : world().findObjectsOfType<TankProjectile>())
+        if (shell->WhoShell && !shell->gameObject().destroyed()) return true;
+    return false;
+}
+
+Routine ZuvTankGameManager::LevelFailAfterDelay(FailCause cause) {
     hideHud(hUDClass, true);
+    if (cause == FailCause::Ammunition) {
+        // The last shot's shells leave after the bullet is counted: look from the next frame on.
+        co_await eng::nextFrame();
+        auto landed = [this] { return !PlayerShellsInFlight(); };
+        co_await eng::until(landed);
+    }
     co_await eng::seconds(2.f);
     ZuvScreensManager* sm = screens();
+    if (cause == FailCause::Ammunition) {
+        // The last enemy fell to the last shells: the win's own wait brings the complete screen.
+        const LevelStats* stats = levelStats();
+        if (stats && stats->Alive <= 0) co_return;
+    }
     if (sm && !sm->IsLevelFail && !sm->IsLevelComplete) {
         sm->IsLevelFail = true;
         ZuvScreensManager::create(sm->LevelFailed);

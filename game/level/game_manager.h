@@ -20,6 +20,9 @@ constexpr std::span<const std::string_view> enumNames(GameState) {
     return kGameStateNames;
 }
 
+// Why a level is being lost: the tank destroyed, or the last shell fired.
+enum class FailCause { Health, Ammunition };
+
 struct LevelData {
     eng::Ref<eng::GameObject> levelPrefeb;
     eng::Ref<eng::GameObject> playerSpawnPoint;
@@ -107,7 +110,11 @@ public:
     void SetSpecialAttack();
     void SetSpecialAttackTimer();
     void LevelComplete();
-    void LevelFailed();
+    // Starts the fail's wait. Out of ammunition it first waits for the player's shells still in
+    // flight, and a level whose last enemy falls before the fail screen would open is won instead.
+    void LevelFailed(FailCause cause = FailCause::Health);
+    // A shell of the player's is flying (it may still destroy the last enemy).
+    bool PlayerShellsInFlight() const;
     void Revive();
     void AddMoreBullets();
     void GoToNextLevel();
@@ -123,7 +130,7 @@ public:
 
 private:
     eng::Routine Countdown();
-    eng::Routine LevelFailAfterDelay();
+    eng::Routine LevelFailAfterDelay(FailCause cause);
     eng::Routine ReadyGo();
     eng::Routine EndTurretTut();
     eng::Routine EndFireTut();

@@ -70,7 +70,7 @@ void LevelStats::BulletDown1() {
         DieLock = true;
         if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) {
             gm->IsOutOfBullets = true;
-            gm->LevelFailed();
+            gm->LevelFailed(FailCause::Ammunition);
         }
         eng::log::info("Out of Bullets");
     }
