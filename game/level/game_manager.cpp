@@ -9,6 +9,7 @@
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
 #include "game/core/screens_manager.h"
+#include "game/level/gameplay_tutorial.h"
 #include "game/level/level_stats.h"
 #include "game/menus/level_fail.h"
 #include "game/services/ads/my_pkg_manager.h"
@@ -78,8 +79,16 @@ const LevelData* ZuvTankGameManager::record(int index) const {
     return &levelDatas[static_cast<std::size_t>(index)];
 }
 
+bool ZuvTankGameManager::EnemiesHold() const {
+    if (world().time().time() - startedAt_ < kOpeningHold) return true;
+    const GameplayTutHandler* tut = GameplayTutHandler::Instance.get();
+    return tut && tut->IsTutOn;
+}
+
 void ZuvTankGameManager::start() {
     if (Instance.get() != this) return;
+    // Game time: a challenge's dialog, which stops it, does not eat into the opening seconds.
+    startedAt_ = world().time().time();
     ZuvScreensManager* sm = screens();
     if (sm) sm->IsLevelComplete = false;
     if (!isSoundPlaying("GamePlayBG")) {

@@ -125,6 +125,10 @@ public:
     void startbasetut();
 
     LevelStats* levelStats() const;
+    // The level's first seconds of play, and any panel of the control tutorial: enemies neither fire
+    // nor drive at the player yet (the player has not had a chance to move).
+    static constexpr double kOpeningHold = 2.0;  // game seconds
+    bool EnemiesHold() const;
     // The record of `index`; beyond the last record the last one, with a log line.
     const LevelData* record(int index) const;
 
@@ -136,4 +140,5 @@ private:
     eng::Routine EndFireTut();
     eng::Routine EndBaseTut();
     void playAuras();
+    double startedAt_ = 0.0;  // game time of the level's start
 };

@@ -145,7 +145,7 @@ bool lol123::mayFire() {
     const ZuvScreensManager* sm = screens();
     if (sm && (sm->PauseBool || sm->IsLevelFail)) return false;
     const ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
-    return !(gm && gm->IsOutOfBullets);
+    return !(gm && (gm->IsOutOfBullets || gm->EnemiesHold()));
 }
 
 Routine lol123::firing() {

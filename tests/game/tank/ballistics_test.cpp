@@ -136,6 +136,7 @@ struct LevelLauncher : tank_tests::TankLevel {
 
 TEST_F(LevelLauncher, ABossFiresFromItsLaunchPointsInTurnEverySecondPeriod) {
     startLevel({});
+    seconds(static_cast<float>(ZuvTankGameManager::kOpeningHold));  // no enemy fires before
     placeBoss();
     EXPECT_EQ(launches(4.2f), (std::vector<int>{0, 1, 2, 0}));
     EXPECT_EQ(boss->cursor.get(), hull());
