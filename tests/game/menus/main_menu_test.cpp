@@ -1,9 +1,14 @@
 // The main menu: its buttons, the daily challenge start, the coin button, the menu tank's crack and
 // the screens that open over it or replace it.
 #include "game/menus/main_menu.h"
+#include "engine/input/touch_input.h"
 #include "engine/services/device.h"
 #include "engine/store/store.h"
+#include "engine/ui/rect_transform.h"
 #include "game/menus/daily_reward.h"
+#include "game/services/ads/ad_config.h"
+#include "game/services/ads/in_house_ads.h"
+#include "game/services/ads/links.h"
 #include "tests/game/menus/menus_fixture.h"
 
 using menus_test::MenuFixture;
@@ -169,5 +174,46 @@ TEST_F(MainMenuTest, TheDailyRewardPaysItsOwnAmountWhateverTheLastLevelEarned) {
         seconds(2.f);  // the coins fly in
         EXPECT_EQ(credits() - before, 300);
         EXPECT_EQ(store().getString(keys::Timer2).empty(), false);
+    }
+}
+
+// The main menu carries the cross-promotion banner: its generated cards take turns every three real
+// seconds, and a tap on the card in view opens that app's store page, an address the ad settings
+// allow.
+TEST_F(MainMenuTest, TheCrossPromotionBannerTurnsItsCardsAndATapOpensTheShownAppsStorePage) {
+    bootToMenu();
+    eng::GameObject* banner = part("MainMenu", "CrossPromotion/Promotion");
+    ASSERT_NE(banner, nullptr);
+    auto* ads = banner->getComponent<VornaPkg::InHouseAds>();
+    ASSERT_NE(ads, nullptr);
+    const std::size_t cards = banner->transform().children().size();
+    ASSERT_EQ(cards, 3u);
+    ASSERT_EQ(ads->linkStr.size(), cards);
+    auto shown = [&] {
+        int index = -1;
+        for (std::size_t i = 0; i < cards; ++i)
+            if (banner->child(i)->activeSelf()) index = index == -1 ? static_cast<int>(i) : -2;
+        return index;
+    };
+    auto& device = *world().system<eng::Device>();
+    auto* in = world().system<eng::TouchInput>();
+    for (int turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE(turn);
+        const int card = shown();
+        ASSERT_GE(card, 0);
+        const std::size_t before = device.openedUrls().size();
+        in->touchDown(5, eng::rectOf(*banner->child(static_cast<std::size_t>(card))).center());
+        step(1);
+        in->touchUp(5);
+        step(1);
+        ASSERT_EQ(device.openedUrls().size(), before + 1);
+        const std::string& url = device.openedUrls().back();
+        EXPECT_EQ(url, VornaPkg::adConfig(&world()).links.promotionStorePage +
+                           ads->linkStr[static_cast<std::size_t>(card)]);
+        EXPECT_TRUE(VornaPkg::isAllowedLink(url)) << url;
+        world().time().setTimeScale(0.f);  // the banner turns in real time
+        seconds(3.f);
+        world().time().setTimeScale(1.f);
+        EXPECT_EQ(shown(), (card + 1) % static_cast<int>(cards));
     }
 }
