@@ -232,9 +232,10 @@ def boss_turret(health):
 
 
 def power_up(kinds):
-    # A floating pick-up: trigger only, so shells and enemies pass through it.
+    # A floating pick-up that spins where it floats: trigger only, so shells and enemies pass through it.
     return {"tag": "PowerUp", "layer": "PowerUp", "components": [
         renderer("Box", [0.9, 0.9, 0.9], "PowerHealth"),
+        {"type": "RotationAnimation", "fields": {"rotationAxis": [0, 1, 0], "rotationSpeed": 90}},
         {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": 1.1}},
         {"type": "PowerUp", "fields": {"mats": ["PowerHealth", "PowerShield", "PowerDamage"], "hit": "@PickupBurst",
