@@ -169,6 +169,8 @@ int runDesktop(const Options& options) {
         std::fprintf(stderr, "tankgame: --screenshot needs --frames N\n");
         return 64;
     }
+    // Diagnostic lines are for developers: shown only when asked for, as in the headless runner.
+    if (!options.verbose) eng::log::setConsoleLevel(eng::log::Level::Warning);
     Desktop d;
     HostSettings settings;
     settings.contentDir = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
@@ -180,6 +182,7 @@ int runDesktop(const Options& options) {
     settings.onlyRecordedLevels = true;
 
     eng::render::WindowSettings ws;
+    ws.title = "Tank Battle";  // the game's name, as its menu shows it
     ws.hidden = screenshot;
     ws.fullscreen = options.fullscreen && !screenshot;
     ws.vsync = !screenshot;
@@ -191,6 +194,10 @@ int runDesktop(const Options& options) {
                      error.c_str());
         return 2;
     }
+    eng::log::info(std::string("desktop: window \"") +
+                   SDL_GetWindowTitle(static_cast<SDL_Window*>(d.window->sdlWindow())) + "\", " +
+                   std::to_string(d.window->pixelWidth()) + "x" + std::to_string(d.window->pixelHeight()) +
+                   ", " + d.window->glVersion());
     d.renderer = eng::render::Renderer::create({}, error);
     if (!d.renderer) {
         std::fprintf(stderr, "tankgame: the renderer does not work on %s: %s\n",
