@@ -244,6 +244,7 @@ int runDesktop(const Options& options) {
         if (ok)
             std::printf("tankgame: wrote %s (%dx%d, %lld frames)\n", options.screenshot.string().c_str(),
                         d.window->pixelWidth(), d.window->pixelHeight(), *options.frames);
+        std::fflush(stdout);  // the result line, before the GL driver's teardown at exit
         if (d.pad) SDL_GameControllerClose(d.pad);
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         return ok ? 0 : 3;

@@ -19,8 +19,8 @@ std::string runWindow(const fs::path& dir, const std::string& extra) {
     const fs::path game = fs::path(build ? build : "build/release") / "app" / "tankgame";
     // Straight into the menu, whose start writes diagnostics of its own.
     const std::string cmd = "env -u TANK_LOG SDL_VIDEODRIVER=offscreen " + game.string() + " " + extra +
-                            " --scene Menu --screenshot " + (dir / "shot.png").string() + " --frames 30 --save-dir " +
-                            (dir / "save").string() + " 2>&1";
+                            " --scene Menu --screenshot " + (dir / "shot.png").string() +
+                            " --frames 30 --save-dir " + (dir / "save").string() + " 2>&1";
     std::string output;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return output;

@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -22,8 +20,8 @@ TEST(Play, WithoutADisplayTheDemoLeavesThePlayersSaveAloneAndEndsWithASummary) {
     fs::remove_all(home);
     fs::create_directories(home);
     // The player's data folder lies under this home; the demo must not touch it.
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + home.string() + " XDG_DATA_HOME=" +
-                            (home / "data").string() + " TMPDIR=" + home.string() +
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + home.string() +
+                            " XDG_DATA_HOME=" + (home / "data").string() + " TMPDIR=" + home.string() +
                             " TANK_PLAY_SECONDS=4 scripts/play 2>&1";
     std::string output;
     FILE* p = popen(cmd.c_str(), "r");
@@ -38,17 +36,22 @@ TEST(Play, WithoutADisplayTheDemoLeavesThePlayersSaveAloneAndEndsWithASummary) {
 
     const std::size_t lastLine = output.find_last_of('\n', output.size() - 2);
     const std::string summary = output.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
-    std::smatch m;
-    const std::regex line(R"(play: levels won (\d+), lost (\d+); coins (\d+); report (\S+)\n?)");
-    ASSERT_TRUE(std::regex_match(summary, m, line)) << summary;
-    const fs::path report = m[4].str();
+    int won = -1, lost = -1, coins = -1;
+    char path[1024] = {};
+    ASSERT_EQ(std::sscanf(summary.c_str(), "play: levels won %d, lost %d; coins %d; report %1023s", &won,
+                          &lost, &coins, path),
+              4)
+        << summary;
+    EXPECT_EQ(summary, "play: levels won " + std::to_string(won) + ", lost " + std::to_string(lost) +
+                           "; coins " + std::to_string(coins) + "; report " + path + "\n");
+    const fs::path report = path;
     EXPECT_TRUE(report.string().starts_with(home.string())) << "a throwaway folder: " << report;
     std::ifstream in(report);
     ASSERT_TRUE(in) << report;
     const nlohmann::json j = nlohmann::json::parse(in);
-    EXPECT_EQ(std::to_string(j["autoplay"]["levelsWon"].get<int>()), m[1].str());
-    EXPECT_EQ(std::to_string(j["autoplay"]["levelsLost"].get<int>()), m[2].str());
-    EXPECT_EQ(std::to_string(j["store"]["Credits"].get<int>()), m[3].str());
+    EXPECT_EQ(j["autoplay"]["levelsWon"].get<int>(), won);
+    EXPECT_EQ(j["autoplay"]["levelsLost"].get<int>(), lost);
+    EXPECT_EQ(j["store"]["Credits"].get<int>(), coins);
     EXPECT_TRUE(fs::exists(report.parent_path() / "save" / "progress.db"));
     fs::remove_all(home);
 }
