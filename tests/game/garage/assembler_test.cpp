@@ -191,6 +191,7 @@ TEST_F(Assembler, TheTurntableTurnsTheTankAndTheArrowKeysWalkTheViewRoundIt) {
     enter();
     eng::GameObject* platform = object("Garage/Turntable/Platform");
     ASSERT_NE(platform, nullptr);
+    ASSERT_NE(object("Rotate"), nullptr) << "no turntable speed in the scene";
     const float speed = object("Rotate")->getComponent<RotateManager>()->rotateSpeed;
     ASSERT_GT(speed, 0.f);
     auto yaw = [](const eng::GameObject& o) { return eng::quatToEuler(o.transform().rotation()).y; };
