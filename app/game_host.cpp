@@ -77,6 +77,10 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
             return false;
         }
         store = eng::Store::open(settings.saveDir / "progress.db");
+        if (store->inUse()) {
+            error = "another game is using the save folder " + settings.saveDir.string() + "; close it first";
+            return false;
+        }
     }
     w.addSystem(std::make_unique<eng::StoreSystem>(std::move(store)));
     w.addSystem(std::make_unique<eng::PhysicsSystem>());
@@ -101,11 +105,15 @@ std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds) co
     r["simulatedSeconds"] = simulatedSeconds;
     r["wallSeconds"] = wallSeconds;
     json store = json::object();
-    if (auto* s = world_->system<eng::StoreSystem>())
+    if (auto* s = world_->system<eng::StoreSystem>()) {
         for (const auto& e : s->store().entries()) {
             if (e.isInt) store[e.key] = e.intValue;
             else store[e.key] = e.stringValue;
         }
+        r["saving"] = s->store().saving();
+        if (!s->store().problem().empty())
+            r["saveProblem"] = "progress cannot be saved: " + s->store().problem();
+    }
     r["store"] = store;
     game::addToReport(*world_, r);
     // A damaged save may hold bytes that are no UTF-8 text: they show as U+FFFD.

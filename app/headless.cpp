@@ -1,9 +1,11 @@
 #include "app/headless.h"
 
 #include <unistd.h>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -72,17 +74,22 @@ int runHeadless(const Options& options) {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     double simulated = static_cast<double>(frames) * kFrame;
     if (!options.report.empty()) {
-        std::ofstream out(options.report);
-        if (!out) {
-            std::fprintf(stderr, "tankgame: cannot write the report %s\n", options.report.string().c_str());
-            return 3;
-        }
+        std::string text = host.reportJson(simulated, wall);
         if (bot) {
-            nlohmann::json report = nlohmann::json::parse(host.reportJson(simulated, wall));
+            nlohmann::json report = nlohmann::json::parse(text);
             bot->addToReport(report);
-            out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-        } else {
-            out << host.reportJson(simulated, wall) << "\n";
+            text = report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
+        // The close flushes: a full disk shows only there, and a cut-off report must fail the run.
+        errno = 0;
+        std::ofstream out(options.report);
+        out << text << "\n";
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "tankgame: cannot write the report %s%s%s\n",
+                         options.report.string().c_str(), errno ? ": " : "",
+                         errno ? std::strerror(errno) : "");
+            return 3;
         }
     }
     return 0;

@@ -70,6 +70,7 @@ const DailyReward::CountdownKeys& DailyReward::saved() const {
 
 void DailyReward::storeStart(const CountdownKeys& keys, const TimeManager& service) {
     eng::Store& store = GameConstants::store();
+    eng::Store::Batch countdownStart(store);  // the start's text, day and clock agree after a kill
     store.setString(keys.timer, service.getCurrentTimeNow());
     store.setInt(keys.date, service.getCurrentDateNow());
     store.setInt(keys.clock, service.getSecondsOfDayNow());
@@ -197,7 +198,8 @@ void DailyReward::_configTimerSettings() {
     if (service && service->getSecondsOfDayNow() >= 0 && store.hasKey(saved().clock)) {
         // The start on a 24-hour clock: a clock put back within the day holds the button longer
         // instead of freeing it.
-        elapsed = Secs(service->getSecondsOfDayNow() - store.getInt(saved().clock));
+        // In 64 bits: a tampered clock value far from any time of day must not overflow.
+        elapsed = Secs(static_cast<long long>(service->getSecondsOfDayNow()) - store.getInt(saved().clock));
     } else if (elapsed < Secs(0)) {
         // A start saved before the 24-hour reading was kept: both readings are 12-hour texts of the
         // same day, and one that reads earlier than the start has lost the 12 hours of the morning

@@ -148,6 +148,15 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
         << r.output;
 }
 
+TEST_F(Runner, AReportThatCannotBeWrittenWhollyFailsTheRun) {
+    // A full device takes the open but not the write; a missing folder not even the open.
+    for (const std::string& report : {std::string("/dev/full"), (dir / "no-folder" / "r.json").string()}) {
+        Outcome r = run("--headless --frames 2 --save-dir " + dir.string() + " --report " + report);
+        EXPECT_EQ(r.exitCode, 3) << report << "\n" << r.output;
+        EXPECT_NE(r.output.find("cannot write the report " + report), std::string::npos) << r.output;
+    }
+}
+
 TEST_F(Runner, AnUnreadableStoreIsMovedAsideAndTheGameStartsFresh) {
     std::ofstream(dir / "progress.db") << "this is not a database, just some bytes that happen to be here";
     Outcome r =
