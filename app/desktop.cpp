@@ -172,7 +172,7 @@ private:
 int Desktop::open() {
     const bool shot = !options_.screenshot.empty();
     eng::platform::WindowSettings ws;
-    ws.title = "Tank Game";
+    ws.title = "Tank Battle";  // the game's name, as its menu shows it
     ws.hidden = shot;
     ws.fullscreen = options_.fullscreen && !shot;
     ws.vsync = !shot;
@@ -184,6 +184,9 @@ int Desktop::open() {
                      error.c_str());
         return 2;
     }
+    eng::log::info("desktop: window \"" + window_->platform().title() + "\", " +
+                   std::to_string(window_->pixelWidth()) + "x" + std::to_string(window_->pixelHeight()) +
+                   ", " + window_->glVersion());
     renderer_ = eng::render::Renderer::create({}, error);
     if (!renderer_) {
         std::fprintf(stderr, "tankgame: the renderer does not work on %s: %s\n", window_->glVersion().c_str(),
@@ -342,6 +345,7 @@ int Desktop::screenshot() {
     if (!window_->writePng(options_.screenshot)) return 3;
     std::printf("tankgame: wrote %s (%dx%d, %lld frames)\n", options_.screenshot.string().c_str(),
                 window_->pixelWidth(), window_->pixelHeight(), frames);
+    std::fflush(stdout);  // the result line, before the GL driver's teardown at exit
     return 0;
 }
 
@@ -353,6 +357,8 @@ int runDesktop(const Options& options) {
         std::fprintf(stderr, "tankgame: --screenshot needs --frames N\n");
         return 64;
     }
+    // Diagnostic lines are for developers: shown only when asked for, as in the headless runner.
+    if (!options.verbose) eng::log::setConsoleLevel(eng::log::Level::Warning);
     Desktop desktop(options);
     if (const int failed = desktop.open()) return failed;
     return shot ? desktop.screenshot() : desktop.play();

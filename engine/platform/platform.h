@@ -21,7 +21,7 @@
 namespace eng::platform {
 
 struct WindowSettings {
-    std::string title = "Tank Game";
+    std::string title = "Tank Battle";
     int width = 1280;
     int height = 720;
     bool hidden = false;
@@ -105,6 +105,8 @@ public:
     virtual bool fullscreen() const = 0;
     // Minimised or hidden: nobody sees what is drawn.
     virtual bool putAway() const = 0;
+    // The window's title as the system holds it (a page's title in a browser).
+    virtual std::string title() const = 0;
 
     // The next pending event; false when there is none.
     virtual bool pollEvent(Event& out) = 0;

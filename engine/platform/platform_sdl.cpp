@@ -148,6 +148,7 @@ public:
         else log::warn(std::string("desktop: cannot switch full screen: ") + SDL_GetError());
     }
     bool fullscreen() const override { return fullscreen_; }
+    std::string title() const override { return SDL_GetWindowTitle(window_); }
     bool putAway() const override { return away_; }
 
     bool pollEvent(Event& out) override {

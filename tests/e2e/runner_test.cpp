@@ -96,7 +96,8 @@ TEST_F(Runner, StartingStraightInALevelReportsItsState) {
     EXPECT_EQ(j["level"]["bullets"], j["level"]["bulletsTotal"]);
     bool episode = false;
     for (const auto& e : j["analytics"])
-        if (e["kind"] == "custom" && e["name"] == "Episode0" && e["params"]["Completed"] == "Level 1")
+        if (e["kind"] == "custom" && e["name"] == "Episode0" &&
+            e["params"].value("Started", "") == "Level 1" && !e["params"].contains("Completed"))
             episode = true;
     EXPECT_TRUE(episode);
 }
