@@ -38,8 +38,8 @@ std::string stepLastDigit(std::string text, bool up) {
 std::to_chars_result toCharsFixedByPrintf(char* first, char* last, float value) {
     char buf[64];  // the largest float has 39 digits
     if (!std::isfinite(value)) {
-        const char* text = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
-                                             : (value < 0 ? "-inf" : "inf");
+        const char* text =
+            std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan") : (value < 0 ? "-inf" : "inf");
         return copyOut(first, last, text, static_cast<int>(std::strlen(text)));
     }
     // A whole number is written out exactly: every shorter-looking rounding ("16777220" for

@@ -1,6 +1,6 @@
 #include "engine/render/renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 #include <algorithm>
 #include <array>
@@ -388,8 +388,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
     std::unique_ptr<Renderer> r(new Renderer());
     r->gpu_ = std::make_unique<Gpu>();
     Gpu& g = *r->gpu_;
-    std::string header =
-        epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+    std::string header = desktopGl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
     g.mesh.id = link(header, kMeshVertex, kMeshFragment, error);
     if (g.mesh.id) g.particle.id = link(header, kParticleVertex, kParticleFragment, error);
     if (g.particle.id) g.line.id = link(header, kLineVertex, kLineFragment, error);

@@ -188,6 +188,8 @@ struct Store::Impl {
     bool failureLogged = false;  // a disk that fills and frees again logs once, not at every write
     bool recoveryLogged = false;
     std::string problem;
+    std::string copyProblem;  // the copy of the file to lasting storage failed
+    std::function<void()> afterWrite;
     std::string lastError;
     bool inUse = false;
     int lockFd = -1;
@@ -739,6 +741,7 @@ void Store::Impl::finishWrite(int rc, const std::string& what) {
                 recoveryLogged = true;
             }
         }
+        if (afterWrite) afterWrite();
         return;
     }
     if (isCorruption(rc)) {
@@ -873,12 +876,23 @@ Store::Batch::~Batch() {
     store_.impl_->endBatch();
 }
 
+void Store::setAfterWrite(std::function<void()> hook) {
+    impl_->afterWrite = std::move(hook);
+}
+
+void Store::setCopyProblem(std::string why) {
+    if (why == impl_->copyProblem) return;
+    if (why.empty()) log::info("store: copies of " + impl_->path.string() + " are kept again");
+    else log::error("store: " + impl_->path.string() + " is written but not kept: " + why);
+    impl_->copyProblem = std::move(why);
+}
+
 bool Store::saving() const {
-    return impl_->db && !impl_->writesFailing;
+    return impl_->db && !impl_->writesFailing && impl_->copyProblem.empty();
 }
 
 const std::string& Store::problem() const {
-    return impl_->problem;
+    return impl_->problem.empty() ? impl_->copyProblem : impl_->problem;
 }
 
 bool Store::inUse() const {

@@ -29,10 +29,17 @@ std::string byPrintf(float v) {
 
 TEST(CompatToChars, MatchesTheLibraryOnChosenValues) {
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> values = {0.f,      -0.f,     1.f,      -1.f,        0.1f,       0.5f,
-                                       2.5f,     -2.5f,    1234.5f,  99.99f,      1e-7f,      3.14159f,
-                                       16777216.f, 16777217.f, 1e10f,  1.2345679e10f, 3.4e38f, 1e-38f,
-                                       1e-45f,   inf,      -inf,     std::nextafter(1.f, 2.f)};
+    const std::vector<float> values = {0.f,        -0.f,
+                                       1.f,        -1.f,
+                                       0.1f,       0.5f,
+                                       2.5f,       -2.5f,
+                                       1234.5f,    99.99f,
+                                       1e-7f,      3.14159f,
+                                       16777216.f, 16777217.f,
+                                       1e10f,      1.2345679e10f,
+                                       3.4e38f,    1e-38f,
+                                       1e-45f,     inf,
+                                       -inf,       std::nextafter(1.f, 2.f)};
     for (float v : values) EXPECT_EQ(byPrintf(v), library(v)) << "value bits " << std::signbit(v);
     EXPECT_EQ(byPrintf(std::numeric_limits<float>::quiet_NaN()),
               library(std::numeric_limits<float>::quiet_NaN()));
@@ -44,7 +51,8 @@ TEST(CompatToChars, MatchesTheLibraryAcrossFloats) {
     std::vector<float> values;
     for (int e = -149; e <= 127; ++e) {
         const float p = std::ldexp(1.f, e);
-        values.insert(values.end(), {p, std::nextafter(p, 0.f), std::nextafter(p, std::numeric_limits<float>::infinity())});
+        values.insert(values.end(),
+                      {p, std::nextafter(p, 0.f), std::nextafter(p, std::numeric_limits<float>::infinity())});
     }
     std::mt19937 rng(7);
     std::uniform_int_distribution<std::uint32_t> bits(0, 0x7f7fffffu);
