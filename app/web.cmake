@@ -31,8 +31,10 @@ option(TANK_WEB_DEBUG "Web build: names in stack traces and the runtime's assert
 if(TANK_WEB_DEBUG)
   target_link_options(tankgame_web PRIVATE --profiling-funcs -sASSERTIONS=1)
 endif()
-add_custom_command(TARGET tankgame_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${tank_site}/index.html)
+add_custom_command(OUTPUT ${tank_site}/index.html DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${tank_site}/index.html)
+add_custom_target(tankgame_web_page DEPENDS ${tank_site}/index.html)
+add_dependencies(tankgame_web tankgame_web_page)
 
 add_executable(tankgame_node EXCLUDE_FROM_ALL main.cpp)
 target_link_libraries(tankgame_node PRIVATE tank_app tank_warnings)

@@ -4,8 +4,10 @@
 // gives --seed 3 --autoplay).
 //
 // tank_web_state() tells the page what the game shows, as JSON, for tests and for looking into a
-// running game from the browser's console: the scene, the saved store, the level's state, and the
-// buttons a touch would reach now with the point to touch them (drawable pixels, origin bottom left).
+// running game from the browser's console: the scene, the saved store, the level's state, the
+// sticks of the touch-input service, and what a touch would reach now with the point to touch it:
+// buttons, other press targets (a tutorial's darkening) and the on-screen sticks. Points are in
+// drawable pixels with the origin at the bottom left, as the touch-input service takes them.
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -17,38 +19,63 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
+#include "engine/input/touch_input.h"
 #include "engine/store/store_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/virtual_controls.h"
 #include "game/game.h"
 
 namespace {
 
-// The button a touch at `point` presses: the nearest one at or above what the touch lands on.
-const eng::Button* pressedAt(const eng::EventSystem& events, eng::vec2 point) {
+// The object that takes a touch at `point`: the nearest press handler at or above what it lands on.
+const eng::GameObject* pressedAt(const eng::EventSystem& events, eng::vec2 point) {
     for (const eng::GameObject* o = events.hitTest(point); o;
          o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
-        if (const auto* b = o->getComponent<eng::Button>()) return b;
+        if (o->getComponent<eng::Button>() || o->getComponent<eng::PointerEvents>()) return o;
     return nullptr;
 }
 
-nlohmann::json buttons(eng::World& world) {
+bool live(const eng::GameObject& o) {
+    return o.activeInHierarchy() && !o.destroyed();
+}
+
+// Each object a touch at its centre would press now: buttons (with what their click calls) and
+// other press targets.
+nlohmann::json pressTargets(eng::World& world, const eng::EventSystem& events) {
     nlohmann::json out = nlohmann::json::array();
-    const auto* events = world.system<eng::EventSystem>();
-    if (!events) return out;
-    for (eng::Button* b : world.findObjectsOfType<eng::Button>()) {
-        const eng::GameObject& o = b->gameObject();
-        if (!o.activeInHierarchy() || o.destroyed() || !b->isInteractable()) continue;
+    auto add = [&](const eng::GameObject& o, const eng::CallList* clicks) {
         const eng::vec2 at = eng::rectOf(o).center();
-        if (pressedAt(*events, at) != b) continue;  // covered, or off the screen
+        if (!live(o) || pressedAt(events, at) != &o) return;  // covered, or off the screen
         nlohmann::json j = {{"object", o.name()}, {"x", at.x}, {"y", at.y}};
-        for (const eng::PersistentCall& c : b->onClick.calls) {
-            j["call"] = c.method;
-            if (c.arg.kind == eng::CallArg::Kind::Int) j["arg"] = c.arg.i;
-            break;
+        if (clicks && !clicks->calls.empty()) {
+            j["call"] = clicks->calls.front().method;
+            if (clicks->calls.front().arg.kind == eng::CallArg::Kind::Int)
+                j["arg"] = clicks->calls.front().arg.i;
         }
         out.push_back(std::move(j));
+    };
+    for (eng::Button* b : world.findObjectsOfType<eng::Button>())
+        if (b->isInteractable()) add(b->gameObject(), &b->onClick);
+    for (eng::PointerEvents* p : world.findObjectsOfType<eng::PointerEvents>())
+        if (!p->gameObject().getComponent<eng::Button>()) add(p->gameObject(), nullptr);
+    return out;
+}
+
+nlohmann::json sticks(eng::World& world) {
+    nlohmann::json out = nlohmann::json::object();
+    const auto* input = world.system<eng::TouchInput>();
+    for (eng::VirtualJoystick* j : eng::VirtualJoystick::enabledJoysticks(world)) {
+        const eng::RectLayout l = eng::layoutOf(j->gameObject());
+        out[j->stickName] = {{"x", l.offset.x}, {"y", l.offset.y}, {"radius", j->radius * l.scale.x}};
+    }
+    for (std::string_view name : {eng::TouchInput::kMoveStick, eng::TouchInput::kAimStick}) {
+        if (!input) break;
+        const eng::StickState s = input->stick(name);
+        out[std::string(name)]["value"] = {s.value.x, s.value.y};
+        out[std::string(name)]["held"] = s.held;
     }
     return out;
 }
@@ -74,7 +101,8 @@ extern "C" const char* tank_web_state() {
         }
         game::addToReport(*w, j);
         j.erase("analytics");
-        j["buttons"] = buttons(*w);
+        if (const auto* events = w->system<eng::EventSystem>()) j["targets"] = pressTargets(*w, *events);
+        j["sticks"] = sticks(*w);
     }
     text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return text.c_str();

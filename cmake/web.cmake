@@ -8,10 +8,37 @@
 # system header (its libc) is ever on the web build's include path.
 set(TANK_THIRD_PARTY ${PROJECT_SOURCE_DIR}/third_party)
 
+# -O2 rather than CMake's -O3: as fast a game in the browser, and a quicker build.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_RELEASE "-O2 -DNDEBUG")
+endforeach()
+add_link_options($<$<CONFIG:Release>:-O2>)
+
 # Our own code throws and catches (content errors, a failed routine); emscripten's default build
 # would abort on the first throw.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fexceptions>)
 add_link_options(-fexceptions)
+
+# Each em++ call starts a Python program before it runs clang with emscripten's flags: a plain C++
+# compile runs that clang with those flags at once (cmake/web/compile); linking and the two C files
+# (whose flags em++ varies with their -Os) still go through em++. The flags are em++'s own, printed
+# at configure time, for the -fexceptions every C++ file is built with (below).
+execute_process(COMMAND em-config LLVM_ROOT OUTPUT_VARIABLE llvm_root OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND em-config CLANG_ADD_VERSION OUTPUT_VARIABLE clang_version OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_QUIET)
+set(clang ${llvm_root}/clang++)
+if(clang_version)
+  string(APPEND clang "-${clang_version}")
+endif()
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -fexceptions --cflags OUTPUT_VARIABLE flags
+  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+if(NOT failed AND EXISTS ${clang})
+  file(WRITE ${CMAKE_BINARY_DIR}/compile-cxx.flags "${flags}\n")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER} ${PROJECT_SOURCE_DIR}/cmake/web/compile ${clang}
+    ${CMAKE_BINARY_DIR}/compile-cxx.flags)
+else()
+  message(STATUS "web build: compiling through em++ (no flags from it, or no ${clang})")
+endif()
 
 # emscripten's JavaScript optimiser needs Debian's acorn module (node-acorn), outside node's own path.
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
@@ -54,19 +81,54 @@ target_compile_definitions(tank_sqlite PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE
 target_compile_options(tank_sqlite PRIVATE -Os)
 add_library(SQLite::SQLite3 ALIAS tank_sqlite)
 
-# Bullet: the collision and rigid-body parts the engine uses.
+# Bullet and Recast/Detour: the files the game links, no more (what the linker takes from the whole
+# of each; a feature the engine starts to use shows as an undefined symbol until its file is added).
 set(bullet ${TANK_THIRD_PARTY}/bullet/src)
-file(GLOB_RECURSE bullet_sources ${bullet}/LinearMath/*.cpp ${bullet}/BulletCollision/*.cpp
-  ${bullet}/BulletDynamics/*.cpp)
-list(FILTER bullet_sources EXCLUDE REGEX "/(Gimpact|Featherstone|MLCPSolvers|Character|Vehicle|TaskScheduler)/")
+set(bullet_sources
+  LinearMath/btAlignedAllocator.cpp LinearMath/btConvexHullComputer.cpp LinearMath/btGeometryUtil.cpp
+  LinearMath/btQuickprof.cpp)
+foreach(f btCollisionAlgorithm btDbvt btDbvtBroadphase btDispatcher btOverlappingPairCache btQuantizedBvh)
+  list(APPEND bullet_sources BulletCollision/BroadphaseCollision/${f}.cpp)
+endforeach()
+foreach(f SphereTriangleDetector btActivatingCollisionAlgorithm btBoxBoxCollisionAlgorithm btBoxBoxDetector
+    btCollisionDispatcher btCollisionObject btCollisionWorld btCompoundCollisionAlgorithm
+    btCompoundCompoundCollisionAlgorithm btConvexConcaveCollisionAlgorithm btConvexConvexAlgorithm
+    btConvexPlaneCollisionAlgorithm btDefaultCollisionConfiguration btEmptyCollisionAlgorithm
+    btHashedSimplePairCache btManifoldResult btSimulationIslandManager btSphereSphereCollisionAlgorithm
+    btSphereTriangleCollisionAlgorithm btUnionFind)
+  list(APPEND bullet_sources BulletCollision/CollisionDispatch/${f}.cpp)
+endforeach()
+foreach(f btBoxShape btBvhTriangleMeshShape btCapsuleShape btCollisionShape btCompoundShape btConcaveShape
+    btConvexHullShape btConvexInternalShape btConvexPolyhedron btConvexShape btHeightfieldTerrainShape btMiniSDF
+    btOptimizedBvh btPolyhedralConvexShape btScaledBvhTriangleMeshShape btSdfCollisionShape btSphereShape
+    btStridingMeshInterface btTriangleCallback btTriangleIndexVertexArray btTriangleMeshShape)
+  list(APPEND bullet_sources BulletCollision/CollisionShapes/${f}.cpp)
+endforeach()
+foreach(f btContinuousConvexCollision btConvexCast btGjkConvexCast btGjkEpa2 btGjkEpaPenetrationDepthSolver
+    btGjkPairDetector btMinkowskiPenetrationDepthSolver btPersistentManifold btPolyhedralContactClipping
+    btRaycastCallback btSubSimplexConvexCast btVoronoiSimplexSolver)
+  list(APPEND bullet_sources BulletCollision/NarrowPhaseCollision/${f}.cpp)
+endforeach()
+list(APPEND bullet_sources BulletDynamics/ConstraintSolver/btConeTwistConstraint.cpp
+  BulletDynamics/ConstraintSolver/btGeneric6DofConstraint.cpp
+  BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.cpp
+  BulletDynamics/ConstraintSolver/btTypedConstraint.cpp BulletDynamics/Dynamics/btDiscreteDynamicsWorld.cpp
+  BulletDynamics/Dynamics/btRigidBody.cpp)
+list(TRANSFORM bullet_sources PREPEND ${bullet}/)
 add_library(tank_bullet_src STATIC ${bullet_sources})
 target_include_directories(tank_bullet_src SYSTEM PUBLIC ${bullet})
 add_library(tank_bullet INTERFACE)
 target_link_libraries(tank_bullet INTERFACE tank_bullet_src)
 
 set(recast ${TANK_THIRD_PARTY}/recast)
-file(GLOB recast_sources ${recast}/Recast/Source/*.cpp ${recast}/Detour/Source/*.cpp
-  ${recast}/DetourCrowd/Source/*.cpp)
+set(recast_sources Detour/Source/DetourAlloc.cpp Detour/Source/DetourCommon.cpp Detour/Source/DetourNavMesh.cpp
+  Detour/Source/DetourNavMeshBuilder.cpp Detour/Source/DetourNavMeshQuery.cpp Detour/Source/DetourNode.cpp
+  DetourCrowd/Source/DetourPathCorridor.cpp)
+foreach(f Recast RecastAlloc RecastArea RecastContour RecastFilter RecastMesh RecastMeshDetail RecastRasterization
+    RecastRegion)
+  list(APPEND recast_sources Recast/Source/${f}.cpp)
+endforeach()
+list(TRANSFORM recast_sources PREPEND ${recast}/)
 add_library(tank_recast_src STATIC ${recast_sources})
 target_include_directories(tank_recast_src SYSTEM PUBLIC ${recast}/Recast/Include ${recast}/Detour/Include
   ${recast}/DetourCrowd/Include)

@@ -24,6 +24,7 @@ void tank_web_set_fullscreen(int on);
 int tank_web_fullscreen();
 int tank_web_touch_screen();
 void tank_web_picture_shown();
+void tank_web_frame_time(double ms);
 }
 
 namespace eng::platform {
@@ -91,7 +92,10 @@ public:
         emscripten_set_main_loop_arg(
             [](void* self) {
                 auto* p = static_cast<WebPlatform*>(self);
-                if (p->frame_().quit) {
+                const double start = emscripten_get_now();
+                const bool quit = p->frame_().quit;
+                tank_web_frame_time(emscripten_get_now() - start);
+                if (quit) {
                     emscripten_cancel_main_loop();
                     log::info("web: the game has ended");
                 }

@@ -6,8 +6,9 @@
 //   that one ends, and covers every write since. A save folder that could not be read is never
 //   copied over, so progress the browser holds is not replaced by a fresh start.
 // - full screen, and the landscape lock a phone allows only in full screen;
-// - whether the page is on a touch screen; the pictures shown, counted for the page (which takes
-//   its loading screen away at the first).
+// - whether the page is on a touch screen;
+// - for the page: the pictures shown (it takes its loading screen away at the first), and how long
+//   each call of the frame function took, in milliseconds (the latest few thousand).
 mergeInto(LibraryManager.library, {
   $TankSave: {
     folder: '/save',
@@ -80,6 +81,12 @@ mergeInto(LibraryManager.library, {
 
   tank_web_touch_screen: function () {
     return window.matchMedia && window.matchMedia('(pointer: coarse)').matches ? 1 : 0;
+  },
+
+  tank_web_frame_time: function (ms) {
+    var times = Module['frameTimes'] || (Module['frameTimes'] = []);
+    if (times.length >= 4096) times.splice(0, 2048);
+    times.push(ms);
   },
 
   tank_web_picture_shown: function () {
