@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/environment.h"
 #include "engine/graphics/graphics_registry.h"
 #include "engine/graphics/light.h"
 #include "engine/graphics/line_renderer.h"
@@ -53,6 +54,16 @@ MeshBatch& batchFor(SceneDrawList& list, Primitive mesh, int texture, bool trans
     }
 }
 
+CasterBatch& casterBatchFor(SceneDrawList& list, MeshKey mesh) {
+    for (CasterBatch& b : list.casters)
+        if (b.mesh == mesh) return b;
+    return list.casters.emplace_back(CasterBatch{mesh, {}});
+}
+
+vec3 rgb(Color c) {
+    return {c.r, c.g, c.b};
+}
+
 void addLines(SceneDrawList& out, const LineRenderer& line, std::vector<vec3>& scratch) {
     line.worldPositions(scratch);
     if (scratch.size() < 2 || line.width <= 0.f) return;
@@ -74,6 +85,17 @@ void addLines(SceneDrawList& out, const LineRenderer& line, std::vector<vec3>& s
 
 }  // namespace
 
+MeshKey meshKeyOf(const MeshRenderer& renderer) {
+    return renderer.mesh;
+}
+
+std::size_t SceneDrawList::casterBatchCount() const {
+    if (!shadows) return 0;
+    std::size_t n = 0;
+    for (const CasterBatch& b : casters) n += b.instances.empty() ? 0 : 1;
+    return n;
+}
+
 std::size_t SceneDrawList::drawnBatchCount() const {
     std::size_t n = 0;
     for (const MeshBatch& b : batches) n += b.instances.empty() ? 0 : 1;
@@ -86,8 +108,9 @@ std::size_t SceneDrawList::instanceCount() const {
     return n;
 }
 
-void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out) {
+void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out, int shadowMapSize) {
     for (MeshBatch& b : out.batches) b.instances.clear();
+    for (CasterBatch& b : out.casters) b.instances.clear();
     out.particles.clear();
     out.lines.clear();
     out.hasCamera = false;
@@ -107,12 +130,26 @@ void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out) {
     out.clearColor = toVec4(camera->clearColor);
 
     out.shadows = false;
+    float shadowDistance = 0;
     if (!registry->lights().empty()) {
         const Light& l = *registry->lights().front();
-        out.lightDirection = l.direction();
-        out.lightColor = vec3(l.color.r, l.color.g, l.color.b) * l.intensity;
-        out.ambient = vec3(l.ambientColor.r, l.ambientColor.g, l.ambientColor.b) * l.ambientIntensity;
-        out.shadows = l.shadows;
+        out.lightDirection =
+            glm::length(l.direction()) > 0.f ? glm::normalize(l.direction()) : vec3(0, -1, 0);
+        out.lightColor = rgb(l.color) * l.intensity;
+        out.ambient = rgb(l.ambientColor) * l.ambientIntensity;
+        out.ambientGround = rgb(l.ambientGroundColor) * l.ambientIntensity;
+        out.shadows = l.shadows && l.intensity > 0.f && shadowMapSize > 0;
+        shadowDistance = l.shadowDistance;
+    }
+    out.hasSky = !registry->environments().empty();
+    if (out.hasSky) {
+        const Environment& e = *registry->environments().front();
+        out.skyColor = rgb(e.skyColor);
+        out.horizonColor = rgb(e.horizonColor);
+        out.groundColor = rgb(e.groundColor);
+        out.fogStart = e.fogStart;
+        out.fogEnd = std::fmax(e.fogEnd, e.fogStart + 1e-3f);
+        out.fogMax = e.fogMax;
     }
 
     for (const MeshRenderer* m : registry->meshRenderers()) {
@@ -120,13 +157,29 @@ void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out) {
         const Material& mat = m->material();
         Color c = m->effectiveColor();
         int tex = mat.texture.empty() ? 0 : textureIndex(out, mat.texture);
-        MeshBatch& batch = batchFor(out, m->mesh, tex, c.a < 0.999f);
+        const MeshKey mesh = meshKeyOf(*m);
+        const bool transparent = c.a < 0.999f;
+        MeshBatch& batch = batchFor(out, mesh, tex, transparent);
         MeshInstance& inst = batch.instances.emplace_back();
         mat4 model = m->meshToWorld();
         for (int k = 0; k < 4; ++k) inst.model[k] = model[k];
         inst.color = toVec4(c);
         inst.mainTexST = m->effectiveMainTexST();
-        inst.emission = toVec4(mat.emission);
+        inst.emission = vec4(rgb(mat.emission), mat.specular);
+        // See-through things (a shield bubble) let the sun through.
+        if (out.shadows && m->castShadows && !transparent) {
+            CasterInstance& caster = casterBatchFor(out, mesh).instances.emplace_back();
+            for (int k = 0; k < 4; ++k) caster.model[k] = model[k];
+        }
+    }
+    if (out.shadows) {
+        ShadowFit fit;
+        fit.eye = out.cameraPosition;
+        fit.inverseViewProjection = glm::inverse(out.projection * out.view);
+        fit.lightDirection = out.lightDirection;
+        fit.maxDistance = std::fmin(shadowDistance, camera->farClip);
+        fit.mapSize = shadowMapSize;
+        out.shadow = fitShadowView(fit);
     }
 
     for (const ParticleSystem* ps : registry->particleSystems())
