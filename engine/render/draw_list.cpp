@@ -64,6 +64,11 @@ vec3 rgb(Color c) {
     return {c.r, c.g, c.b};
 }
 
+// Colours are authored as sRGB; light is added up in linear terms.
+vec3 linear(Color c) {
+    return glm::pow(glm::max(rgb(c), vec3(0.f)), vec3(2.2f));
+}
+
 void addLines(SceneDrawList& out, const LineRenderer& line, std::vector<vec3>& scratch) {
     line.worldPositions(scratch);
     if (scratch.size() < 2 || line.width <= 0.f) return;
@@ -135,18 +140,18 @@ void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out, int sha
         const Light& l = *registry->lights().front();
         out.lightDirection =
             glm::length(l.direction()) > 0.f ? glm::normalize(l.direction()) : vec3(0, -1, 0);
-        out.lightColor = rgb(l.color) * l.intensity;
-        out.ambient = rgb(l.ambientColor) * l.ambientIntensity;
-        out.ambientGround = rgb(l.ambientGroundColor) * l.ambientIntensity;
+        out.lightColor = linear(l.color) * l.intensity;
+        out.ambient = linear(l.ambientColor) * l.ambientIntensity;
+        out.ambientGround = linear(l.ambientGroundColor) * l.ambientIntensity;
         out.shadows = l.shadows && l.intensity > 0.f && shadowMapSize > 0;
         shadowDistance = l.shadowDistance;
     }
     out.hasSky = !registry->environments().empty();
     if (out.hasSky) {
         const Environment& e = *registry->environments().front();
-        out.skyColor = rgb(e.skyColor);
-        out.horizonColor = rgb(e.horizonColor);
-        out.groundColor = rgb(e.groundColor);
+        out.skyColor = linear(e.skyColor);
+        out.horizonColor = linear(e.horizonColor);
+        out.groundColor = linear(e.groundColor);
         out.fogStart = e.fogStart;
         out.fogEnd = std::fmax(e.fogEnd, e.fogStart + 1e-3f);
         out.fogMax = e.fogMax;
@@ -165,7 +170,8 @@ void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out, int sha
         for (int k = 0; k < 4; ++k) inst.model[k] = model[k];
         inst.color = toVec4(c);
         inst.mainTexST = m->effectiveMainTexST();
-        inst.emission = vec4(rgb(mat.emission), mat.specular);
+        inst.emission = toVec4(mat.emission);
+        inst.surface = vec4(mat.specular, mat.worldMapping ? 1.f : 0.f, 0.f, 0.f);
         // See-through things (a shield bubble) let the sun through.
         if (out.shadows && m->castShadows && !transparent) {
             CasterInstance& caster = casterBatchFor(out, mesh).instances.emplace_back();

@@ -29,7 +29,8 @@ struct MeshInstance {
     vec4 model[4];
     vec4 color;
     vec4 mainTexST;  // scale x, scale y, offset x, offset y
-    vec4 emission;   // rgb; w: the material's specular strength
+    vec4 emission;
+    vec4 surface;  // specular strength, world mapping (0 or 1)
 };
 
 struct MeshBatch {
@@ -63,6 +64,7 @@ struct SceneDrawList {
     mat4 view{1.f}, projection{1.f};
     vec3 cameraPosition{0.f}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
     vec4 clearColor{0.f, 0.f, 0.f, 1.f};
+    // Light and sky colours in linear terms (the content's sRGB colours decoded, times intensity).
     vec3 lightDirection{0.3f, -1.f, 0.4f};  // the way the light travels
     vec3 lightColor{1.f};
     vec3 ambient{0.4f};        // from the sky, on surfaces facing up

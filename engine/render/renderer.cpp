@@ -18,11 +18,6 @@ namespace eng::render {
 
 namespace {
 
-// Colours are authored as sRGB; the lit shaders work in linear light.
-vec3 toLinear(vec3 c) {
-    return glm::pow(glm::max(c, vec3(0.f)), vec3(2.2f));
-}
-
 void setVec3(GLint location, vec3 v) {
     glUniform3fv(location, 1, &v[0]);
 }
@@ -37,6 +32,7 @@ void meshInstanceAttributes(std::size_t first) {
     floatAttribute(7, 4, sizeof(MeshInstance), base + offsetof(MeshInstance, color), true);
     floatAttribute(8, 4, sizeof(MeshInstance), base + offsetof(MeshInstance, mainTexST), true);
     floatAttribute(9, 4, sizeof(MeshInstance), base + offsetof(MeshInstance, emission), true);
+    floatAttribute(10, 4, sizeof(MeshInstance), base + offsetof(MeshInstance, surface), true);
 }
 
 void casterInstanceAttributes(std::size_t first) {
@@ -46,7 +42,7 @@ void casterInstanceAttributes(std::size_t first) {
                        base + offsetof(CasterInstance, model) + sizeof(vec4) * static_cast<std::size_t>(k),
                        true);
     // The colour pass's attributes would point past the casters' records.
-    for (GLuint location : {7u, 8u, 9u}) glDisableVertexAttribArray(location);
+    for (GLuint location : {7u, 8u, 9u, 10u}) glDisableVertexAttribArray(location);
 }
 
 void blendOver() {
@@ -256,11 +252,11 @@ void Renderer::Gpu::meshUniforms(const SceneDrawList& scene) {
     glUniform1f(meshU.shadowNormalOffset, shadows ? scene.shadow.texelSize * 1.5f : 0.f);
     glUniform1f(meshU.shadowTexel, shadows ? 1.f / static_cast<float>(shadowMapSize) : 0.f);
     setVec3(meshU.lightDirection, scene.lightDirection);
-    setVec3(meshU.lightColor, toLinear(scene.lightColor));
-    setVec3(meshU.ambientSky, toLinear(scene.ambient));
-    setVec3(meshU.ambientGround, toLinear(scene.ambientGround));
+    setVec3(meshU.lightColor, scene.lightColor);
+    setVec3(meshU.ambientSky, scene.ambient);
+    setVec3(meshU.ambientGround, scene.ambientGround);
     setVec3(meshU.eye, scene.cameraPosition);
-    setVec3(meshU.fogColor, toLinear(scene.horizonColor));
+    setVec3(meshU.fogColor, scene.horizonColor);
     const float fogRange = scene.fogEnd - scene.fogStart;
     glUniform3f(meshU.fog, scene.fogStart, scene.hasSky && fogRange > 0.f ? 1.f / fogRange : 0.f,
                 scene.hasSky ? scene.fogMax : 0.f);
@@ -316,9 +312,9 @@ void Renderer::Gpu::skyPass(const SceneDrawList& scene, RenderStats& stats) {
     glUseProgram(sky.id);
     const mat4 inverse = glm::inverse(scene.projection * scene.view);
     glUniformMatrix4fv(skyInverse, 1, GL_FALSE, &inverse[0][0]);
-    setVec3(skyColor, toLinear(scene.skyColor));
-    setVec3(skyHorizon, toLinear(scene.horizonColor));
-    setVec3(skyGround, toLinear(scene.groundColor));
+    setVec3(skyColor, scene.skyColor);
+    setVec3(skyHorizon, scene.horizonColor);
+    setVec3(skyGround, scene.groundColor);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;

@@ -19,6 +19,7 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iTexST;
 layout(location = 9) in vec4 iEmission;
+layout(location = 10) in vec4 iSurface;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;  // world to shadow map: xy texture coordinates, z depth, all 0..1
 uniform float uShadowNormalOffset;
@@ -27,7 +28,8 @@ out vec3 vWorld;
 out vec3 vShadow;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vEmission;
+out vec3 vEmission;
+out float vSpecular;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     // The inverse transpose for a rotation with a scale per axis, without inverting per vertex:
@@ -40,9 +42,16 @@ void main() {
     // Looked up a little off the surface, so a surface does not shadow itself (acne).
     vec3 n = normalize(vNormal);
     vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz;
-    vUv = aUv * iTexST.xy + iTexST.zw;
+    vec2 uv = aUv;
+    if (iSurface.y > 0.5) {
+        // Projected along the face's main axis; the box faces of walls and crates are flat.
+        vec3 a = abs(n);
+        uv = a.y > max(a.x, a.z) ? world.xz : (a.x > a.z ? world.zy : world.xy);
+    }
+    vUv = uv * iTexST.xy + iTexST.zw;
     vColor = vec4(toLinear(iColor.rgb), iColor.a);
-    vEmission = vec4(toLinear(iEmission.rgb), iEmission.w);
+    vEmission = toLinear(iEmission.rgb);
+    vSpecular = iSurface.x;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -53,7 +62,8 @@ in vec3 vWorld;
 in vec3 vShadow;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vEmission;
+in vec3 vEmission;
+in float vSpecular;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;  // 0: no shadows
@@ -88,10 +98,10 @@ void main() {
     vec3 toEye = uEye - vWorld;
     float distance = length(toEye);
     vec3 halfway = normalize(toLight + toEye / max(distance, 1e-4));
-    float highlight = vEmission.w * pow(max(dot(n, halfway), 0.0), 40.0) * diffuse;
+    float highlight = vSpecular * pow(max(dot(n, halfway), 0.0), 40.0) * diffuse;
     vec4 tex = texture(uTexture, vUv);
     vec3 albedo = vColor.rgb * tex.rgb;
-    vec3 c = albedo * (ambient + uLightColor * diffuse) + uLightColor * highlight + vEmission.rgb;
+    vec3 c = albedo * (ambient + uLightColor * diffuse) + uLightColor * highlight + vEmission * tex.rgb;
     float fog = clamp((distance - uFog.x) * uFog.y, 0.0, uFog.z);
     c = mix(c, uFogColor, fog);
     fragColor = vec4(toDisplay(c), vColor.a * tex.a);
