@@ -1,6 +1,7 @@
 // Surface and picture assets: a Material (colour, main texture with tiling and offset or a world
-// mapping, emission, specular strength) for meshes, and a Sprite (a procedural shape or a named texture) for pictures. Both are
-// shared and immutable once loaded; a renderer's own changes go into its overrides, never into the asset.
+// mapping, emission, specular strength) for meshes, and a Sprite (a procedural shape or a named texture) for
+// pictures. Both are shared and immutable once loaded; a renderer's own changes go into its overrides, never
+// into the asset.
 #pragma once
 
 #include <span>

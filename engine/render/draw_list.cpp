@@ -185,6 +185,7 @@ void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out, int sha
         fit.lightDirection = out.lightDirection;
         fit.maxDistance = std::fmin(shadowDistance, camera->farClip);
         fit.mapSize = shadowMapSize;
+        fit.previousHalfWidth = out.shadow.halfWidth;
         out.shadow = fitShadowView(fit);
     }
 

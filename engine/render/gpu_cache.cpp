@@ -23,8 +23,9 @@ GpuMesh upload(const MeshData& data) {
     floatAttribute(2, 2, sizeof(MeshVertex), offsetof(MeshVertex, uv), false);
     glGenBuffers(1, &m.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     glBindVertexArray(0);
     return m;
@@ -87,14 +88,16 @@ GLuint TextureCache::load(const std::string& name) {
     if (name.empty()) return white();
     TextureImage img = makeTexture(name);
     if (img.size == 0) {
-        if (unknown_.insert(name).second) log::warn("render: no texture named '" + name + "'; drawing plain colour");
+        if (unknown_.insert(name).second)
+            log::warn("render: no texture named '" + name + "'; drawing plain colour");
         return white();
     }
     return uploadTexture(img);
 }
 
 GLuint TextureCache::get(const SceneDrawList& list, int index) {
-    while (byIndex_.size() < list.textureNames.size()) byIndex_.push_back(load(list.textureNames[byIndex_.size()]));
+    while (byIndex_.size() < list.textureNames.size())
+        byIndex_.push_back(load(list.textureNames[byIndex_.size()]));
     return byIndex_[static_cast<std::size_t>(index)];
 }
 

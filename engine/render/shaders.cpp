@@ -4,8 +4,8 @@ namespace eng::render::shaders {
 
 // Shared by the lit passes: colours are authored as sRGB, lit in linear light, and written out as
 // sRGB again (the default framebuffer is not an sRGB one on every platform, so the shaders encode).
-#define TANK_GAMMA                                                               \
-    "vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }\n"    \
+#define TANK_GAMMA                                                          \
+    "vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }\n" \
     "vec3 toDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }\n"
 
 const char* const kMeshVertex = TANK_GAMMA R"(

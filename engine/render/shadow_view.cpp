@@ -58,6 +58,8 @@ ShadowView fitShadowView(const ShadowFit& fit) {
     // slides; whole texels keep each world point at the same place inside its texel.
     const float step = std::max(fit.sizeStep, 1e-3f);
     half = std::max(step, std::ceil(half / step) * step);
+    if (half <= fit.previousHalfWidth && half > fit.previousHalfWidth - 2.f * step)
+        half = fit.previousHalfWidth;
     const float texel = 2.f * half / static_cast<float>(std::max(fit.mapSize, 1));
     centre = glm::floor(centre / texel + 0.5f) * texel;
 
@@ -65,8 +67,8 @@ ShadowView fitShadowView(const ShadowFit& fit) {
     // as a caster of full height can stand from the ground it shades.
     const float down = std::max(-glm::normalize(fit.lightDirection).y, 0.1f);
     const float back = fit.casterHeight / down + 1.f;
-    const mat4 projection = glm::orthoLH_NO(centre.x - half, centre.x + half, centre.y - half, centre.y + half,
-                                            lo.z - back, hi.z + 1.f);
+    const mat4 projection = glm::orthoLH_NO(centre.x - half, centre.x + half, centre.y - half,
+                                            centre.y + half, lo.z - back, hi.z + 1.f);
     return {projection * view, half, texel, centre};
 }
 

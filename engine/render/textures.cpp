@@ -67,7 +67,9 @@ TextureImage makeTexture(std::string_view name) {
         return paint([](float u, float v) {
             float rim = std::fmin(toLine(u), toLine(v));
             float half = std::fmin(toLine(u + 0.5f), toLine(v + 0.5f));
-            float grain = 0.92f + 0.08f * patches(u, v, 7u);
+            float grain =
+                0.84f + 0.1f * patches(u, v, 7u) +
+                0.06f * latticeValue(static_cast<int>(u * kSize), static_cast<int>(v * kSize), kSize, 3u);
             return grain * (rim < 0.02f ? 0.72f : (half < 0.008f ? 0.9f : 1.f));
         });
     if (name == "concrete")  // cast panels: a seam round each, mottled surface, fine grain
