@@ -54,6 +54,30 @@ MeshBatch& batchFor(SceneDrawList& list, Primitive mesh, int texture, bool trans
     }
 }
 
+// The clip volume of a view-projection as six planes (inside positive), to test bounding spheres.
+struct Frustum {
+    vec4 planes[6];
+    explicit Frustum(const mat4& m) {
+        auto row = [&m](int i) { return vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+        const vec4 w = row(3);
+        for (int axis = 0; axis < 3; ++axis) {
+            planes[axis * 2] = w + row(axis);
+            planes[axis * 2 + 1] = w - row(axis);
+        }
+        for (vec4& p : planes) p /= glm::length(vec3(p));
+    }
+    bool sees(vec3 centre, float radius) const {
+        for (const vec4& p : planes)
+            if (glm::dot(vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+// A sphere round a unit mesh (within the cube of extent 1 about its origin) placed by `model`.
+float boundingRadius(const mat4& model) {
+    return 0.5f * (glm::length(vec3(model[0])) + glm::length(vec3(model[1])) + glm::length(vec3(model[2])));
+}
+
 CasterBatch& casterBatchFor(SceneDrawList& list, MeshKey mesh) {
     for (CasterBatch& b : list.casters)
         if (b.mesh == mesh) return b;
@@ -157,27 +181,6 @@ void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out, int sha
         out.fogMax = e.fogMax;
     }
 
-    for (const MeshRenderer* m : registry->meshRenderers()) {
-        if (!m->visible) continue;
-        const Material& mat = m->material();
-        Color c = m->effectiveColor();
-        int tex = mat.texture.empty() ? 0 : textureIndex(out, mat.texture);
-        const MeshKey mesh = meshKeyOf(*m);
-        const bool transparent = c.a < 0.999f;
-        MeshBatch& batch = batchFor(out, mesh, tex, transparent);
-        MeshInstance& inst = batch.instances.emplace_back();
-        mat4 model = m->meshToWorld();
-        for (int k = 0; k < 4; ++k) inst.model[k] = model[k];
-        inst.color = toVec4(c);
-        inst.mainTexST = m->effectiveMainTexST();
-        inst.emission = toVec4(mat.emission);
-        inst.surface = vec4(mat.specular, mat.worldMapping ? 1.f : 0.f, 0.f, 0.f);
-        // See-through things (a shield bubble) let the sun through.
-        if (out.shadows && m->castShadows && !transparent) {
-            CasterInstance& caster = casterBatchFor(out, mesh).instances.emplace_back();
-            for (int k = 0; k < 4; ++k) caster.model[k] = model[k];
-        }
-    }
     if (out.shadows) {
         ShadowFit fit;
         fit.eye = out.cameraPosition;
@@ -187,6 +190,37 @@ void buildSceneDrawList(World& world, vec2 viewport, SceneDrawList& out, int sha
         fit.mapSize = shadowMapSize;
         fit.previousHalfWidth = out.shadow.halfWidth;
         out.shadow = fitShadowView(fit);
+    }
+
+    // Only what the camera sees is drawn, and only what can shade that is drawn into the shadow map.
+    const Frustum view(out.projection * out.view);
+    const Frustum sun(out.shadow.viewProjection);
+    for (const MeshRenderer* m : registry->meshRenderers()) {
+        if (!m->visible) continue;
+        const mat4 model = m->meshToWorld();
+        const vec3 centre(model[3]);
+        const float radius = boundingRadius(model);
+        const bool seen = view.sees(centre, radius);
+        const bool casts = out.shadows && m->castShadows && sun.sees(centre, radius);
+        if (!seen && !casts) continue;
+        const Material& mat = m->material();
+        Color c = m->effectiveColor();
+        int tex = mat.texture.empty() ? 0 : textureIndex(out, mat.texture);
+        const MeshKey mesh = meshKeyOf(*m);
+        const bool transparent = c.a < 0.999f;
+        if (seen) {
+            MeshInstance& inst = batchFor(out, mesh, tex, transparent).instances.emplace_back();
+            for (int k = 0; k < 4; ++k) inst.model[k] = model[k];
+            inst.color = vec4(linear(c), c.a);
+            inst.mainTexST = m->effectiveMainTexST();
+            inst.emission = vec4(linear(mat.emission), 0.f);
+            inst.surface = vec4(mat.specular, mat.worldMapping ? 1.f : 0.f, 0.f, 0.f);
+        }
+        // See-through things (a shield bubble) let the sun through.
+        if (casts && !transparent) {
+            CasterInstance& caster = casterBatchFor(out, mesh).instances.emplace_back();
+            for (int k = 0; k < 4; ++k) caster.model[k] = model[k];
+        }
     }
 
     for (const ParticleSystem* ps : registry->particleSystems())

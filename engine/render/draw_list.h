@@ -24,7 +24,8 @@ namespace eng::render {
 using MeshKey = Primitive;
 MeshKey meshKeyOf(const MeshRenderer& renderer);
 
-// One drawn mesh, laid out as the instance attributes of the mesh shader.
+// One drawn mesh, laid out as the instance attributes of the mesh shader. Colour and emission are
+// in linear terms (decoded from the content's sRGB once here, not for every vertex).
 struct MeshInstance {
     vec4 model[4];
     vec4 color;

@@ -36,7 +36,7 @@ struct RenderStats {
 struct RendererSettings {
     std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    int shadowMapSize = 2048;  // texels on a side; 0: no shadows
+    int shadowMapSize = 1024;  // texels on a side; 0: no shadows
 };
 
 class Renderer {

@@ -4,11 +4,16 @@ namespace eng::render::shaders {
 
 // Shared by the lit passes: colours are authored as sRGB, lit in linear light, and written out as
 // sRGB again (the default framebuffer is not an sRGB one on every platform, so the shaders encode).
-#define TANK_GAMMA                                                          \
-    "vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }\n" \
-    "vec3 toDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }\n"
+// toDisplay is a close fit of c^(1 / 2.2) (within 1.5 % of full scale) for the price of a square
+// root, as it runs for every pixel.
+#define TANK_GAMMA \
+    "vec3 toDisplay(vec3 c) { vec3 s = sqrt(clamp(c, 0.0, 1.0)); return s * (1.1 - 0.1 * s); }\n"
 
-const char* const kMeshVertex = TANK_GAMMA R"(
+// Light that does not vary across a face (ambient, the sun's diffuse term, the highlight, the
+// material's colour) is worked out per vertex: the meshes are low-poly and flat-faced, and a
+// software rasteriser pays for every instruction per pixel. What does vary (the texture, the shadow,
+// the fog) is looked up per pixel.
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -23,24 +28,29 @@ layout(location = 10) in vec4 iSurface;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;  // world to shadow map: xy texture coordinates, z depth, all 0..1
 uniform float uShadowNormalOffset;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uEye;
+out vec3 vUnshaded;  // colour x ambient + emission: what the sun's shadow leaves
+out vec3 vSunlit;    // colour x sun: added where the sun reaches
+out vec3 vHighlight;
 out vec3 vWorld;
 out vec3 vShadow;
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vEmission;
-out float vSpecular;
+out float vAlpha;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     // The inverse transpose for a rotation with a scale per axis, without inverting per vertex:
     // each column is a rotated axis times its scale, so dividing by its squared length undoes it.
     mat3 m = mat3(model);
-    vNormal = m[0] * (aNormal.x / max(dot(m[0], m[0]), 1e-12)) + m[1] * (aNormal.y / max(dot(m[1], m[1]), 1e-12)) +
-              m[2] * (aNormal.z / max(dot(m[2], m[2]), 1e-12));
+    vec3 n = normalize(m[0] * (aNormal.x / max(dot(m[0], m[0]), 1e-12)) +
+                       m[1] * (aNormal.y / max(dot(m[1], m[1]), 1e-12)) +
+                       m[2] * (aNormal.z / max(dot(m[2], m[2]), 1e-12)));
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     // Looked up a little off the surface, so a surface does not shadow itself (acne).
-    vec3 n = normalize(vNormal);
     vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz;
     vec2 uv = aUv;
     if (iSurface.y > 0.5) {
@@ -49,62 +59,54 @@ void main() {
         uv = a.y > max(a.x, a.z) ? world.xz : (a.x > a.z ? world.zy : world.xy);
     }
     vUv = uv * iTexST.xy + iTexST.zw;
-    vColor = vec4(toLinear(iColor.rgb), iColor.a);
-    vEmission = toLinear(iEmission.rgb);
-    vSpecular = iSurface.x;
+
+    vec3 albedo = iColor.rgb;
+    vec3 toLight = -uLightDirection;
+    float diffuse = max(dot(n, toLight), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vUnshaded = albedo * ambient + iEmission.rgb;
+    vSunlit = albedo * uLightColor * diffuse;
+    vec3 halfway = normalize(toLight + normalize(uEye - world.xyz));
+    float h = max(dot(n, halfway), 0.0);
+    float h8 = h * h;
+    h8 *= h8;
+    h8 *= h8;
+    vHighlight = uLightColor * (iSurface.x * h8 * h8 * h8 * h8 * (diffuse > 0.0 ? 1.0 : 0.0));
+    vAlpha = iColor.a;
     gl_Position = uViewProjection * world;
 }
 )";
 
 const char* const kMeshFragment = TANK_GAMMA R"(
-in vec3 vNormal;
+in vec3 vUnshaded;
+in vec3 vSunlit;
+in vec3 vHighlight;
 in vec3 vWorld;
 in vec3 vShadow;
 in vec2 vUv;
-in vec4 vColor;
-in vec3 vEmission;
-in float vSpecular;
+in float vAlpha;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;  // 0: no shadows
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, 1 / (end - start), most fog taken
 layout(location = 0) out vec4 fragColor;
 
-// Four bilinear comparisons a texel and a half apart: a soft edge about three texels wide.
+// One comparison filtered over the four nearest texels: an edge a texel (about 10 cm) soft, for one
+// lookup a pixel.
 float sunlight() {
     if (uShadowTexel <= 0.0) return 1.0;
     if (any(lessThan(vShadow, vec3(0.0))) || any(greaterThan(vShadow, vec3(1.0)))) return 1.0;
-    float d = uShadowTexel * 0.75;
-    float lit = texture(uShadowMap, vec3(vShadow.xy + vec2(-d, -d), vShadow.z)) +
-                texture(uShadowMap, vec3(vShadow.xy + vec2(d, -d), vShadow.z)) +
-                texture(uShadowMap, vec3(vShadow.xy + vec2(-d, d), vShadow.z)) +
-                texture(uShadowMap, vec3(vShadow.xy + vec2(d, d), vShadow.z));
-    return lit * 0.25;
+    return texture(uShadowMap, vShadow);
 }
 
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 toLight = -uLightDirection;
-    float facing = dot(n, toLight);
-    float sun = facing > 0.0 ? sunlight() : 0.0;
-    float diffuse = max(facing, 0.0) * sun;
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 toEye = uEye - vWorld;
-    float distance = length(toEye);
-    vec3 halfway = normalize(toLight + toEye / max(distance, 1e-4));
-    float highlight = vSpecular * pow(max(dot(n, halfway), 0.0), 40.0) * diffuse;
     vec4 tex = texture(uTexture, vUv);
-    vec3 albedo = vColor.rgb * tex.rgb;
-    vec3 c = albedo * (ambient + uLightColor * diffuse) + uLightColor * highlight + vEmission * tex.rgb;
-    float fog = clamp((distance - uFog.x) * uFog.y, 0.0, uFog.z);
-    c = mix(c, uFogColor, fog);
-    fragColor = vec4(toDisplay(c), vColor.a * tex.a);
+    float sun = dot(vSunlit + vHighlight, vec3(1.0)) > 0.0 ? sunlight() : 0.0;
+    vec3 c = tex.rgb * (vUnshaded + vSunlit * sun) + vHighlight * sun;
+    float fog = clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, uFog.z);
+    fragColor = vec4(toDisplay(mix(c, uFogColor, fog)), vAlpha * tex.a);
 }
 )";
 

@@ -95,7 +95,7 @@ def enemy_shell(name, speed, lifetime):
     # Enemy shells cost the player a fixed 0.1 of its bar; their own damage only matters to other
     # enemies that stray into the line of fire.
     return {"name": name, "tag": "Shell", "layer": "Shell", "components": [
-        renderer("Sphere", [0.36] * 3, "EnemyShellGlow"),
+        renderer("Sphere", [0.36] * 3, "EnemyShellGlow", shadows=False),
         {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "SphereCollider", "fields": {"radius": 0.18}},
         {"type": "TankProjectile", "fields": {"Speed": speed, "Lifetime": lifetime, "WhoShell": False,
@@ -627,7 +627,8 @@ def arena(rows, spec, index, challenge=False):
 def surroundings(size, seed):
     """Open country beyond the walls of an arena `size` metres across, out to where the fog takes it:
     ground with rocks, shrubs and pines scattered over it (seeded). Only drawn: nothing here has a
-    collider or meets the game."""
+    collider or meets the game. Only the pines cast shadows: low rounded things hardly show one,
+    and each caster costs a draw's vertices again."""
     rng = random.Random(seed)
     half = size / 2 + 1
     props = [{"name": "Terrain", "position": [0, -0.02, 0], "components": [
@@ -644,11 +645,11 @@ def surroundings(size, seed):
         if kind < 0.4:
             w = rng.uniform(0.8, 2.4)
             node = {"name": "Rock%d" % placed, "position": r3([x, 0, z]), "rotation": turn, "components": [
-                renderer("Sphere", [w * 1.3, w * 0.7, w], "Rock", center=[0, w * 0.15, 0])]}
+                renderer("Sphere", [w * 1.3, w * 0.7, w], "Rock", center=[0, w * 0.15, 0], shadows=False)]}
         elif kind < 0.75:
             w = rng.uniform(1.0, 2.2)
             node = {"name": "Shrub%d" % placed, "position": r3([x, 0, z]), "rotation": turn, "components": [
-                renderer("Sphere", [w, w * 0.8, w], "Shrub", center=[0, w * 0.3, 0])]}
+                renderer("Sphere", [w, w * 0.8, w], "Shrub", center=[0, w * 0.3, 0], shadows=False)]}
         else:
             h = rng.uniform(3.5, 6.5)
             node = {"name": "Pine%d" % placed, "position": r3([x, 0, z]), "rotation": turn, "components": [
