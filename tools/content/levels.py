@@ -681,12 +681,13 @@ def vfx_fields():
 
 # The player's camera looks down at CAMERA_PITCH degrees from CAMERA_DISTANCE metres away from the
 # tank's camera target, which it shows CAMERA_TANK_AT of the screen's height up from the bottom:
-# about 50 m of arena ahead of the tank, little behind it, and every enemy within 30 m of the tank
-# (farther than any tank sees) below the top tenth of the screen, where the HUD's band lies.
-CAMERA_PITCH = 45
-CAMERA_DISTANCE = 22
+# about 50 m of arena ahead of the tank, some 6 m behind it, and every enemy within 28 m of the tank
+# (as far as the farthest-sighted tanks see) below the top tenth of the screen, where the HUD's
+# band lies.
+CAMERA_PITCH = 46
+CAMERA_DISTANCE = 23
 CAMERA_FOV = 55
-CAMERA_TANK_AT = 0.28
+CAMERA_TANK_AT = 0.32
 
 SKY = {"skyColor": [0.35, 0.58, 0.9], "horizonColor": [0.8, 0.87, 0.93], "groundColor": [0.5, 0.58, 0.4],
        "fogStart": 50, "fogEnd": 260, "fogMax": 0.85}

@@ -15,8 +15,9 @@ using namespace eng;
 
 namespace {
 
-// Farther than any enemy tank sees (27 m at most); an enemy's health bar stands 3.2 m up.
-constexpr float kNear = 30;
+// As far as the farthest-sighted enemy tanks see (27 m), and a little more; an enemy's health bar
+// stands 3.2 m up.
+constexpr float kNear = 28;
 constexpr float kBarHeight = 3.2f;
 constexpr float kTopBand = 0.1f;  // of the screen's height
 
