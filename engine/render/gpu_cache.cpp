@@ -39,7 +39,9 @@ void destroy(GpuMesh& m) {
     m = {};
 }
 
-// Colour textures hold sRGB values: sampling one gives linear colour for the lighting.
+// Colour textures hold sRGB values: sampling one gives linear colour for the lighting. Bilinear
+// within the nearer mip level rather than between two: texture fetches are the dearest part of a
+// pixel on a software rasteriser, and the blend between levels halves their cost.
 GLuint uploadTexture(const TextureImage& img) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -48,7 +50,7 @@ GLuint uploadTexture(const TextureImage& img) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, img.size, img.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  img.rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

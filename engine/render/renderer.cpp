@@ -58,7 +58,7 @@ const mat4 kClipToTexture = glm::translate(mat4(1.f), vec3(0.5f)) * glm::scale(m
 struct Renderer::Gpu {
     Program mesh, shadow, sky, particle, line, ui;
     struct {
-        GLint viewProjection, shadowMatrix, shadowNormalOffset, texture, shadowMap, shadowTexel,
+        GLint viewProjection, shadowMatrix, shadowNormalOffset, texture, textured, shadowMap, shadowTexel,
             lightDirection, lightColor, ambientSky, ambientGround, eye, fogColor, fog;
     } meshU{};
     GLint shadowViewProjection = -1;
@@ -123,19 +123,13 @@ bool Renderer::Gpu::build(const std::string& header, std::string& error) {
     for (const Build& b : builds)
         if (!(b.program->id = linkProgram(*b.head, b.vertex, b.fragment, error))) return false;
 
-    meshU = {mesh.uniform("uViewProjection"),
-             mesh.uniform("uShadowMatrix"),
-             mesh.uniform("uShadowNormalOffset"),
-             mesh.uniform("uTexture"),
-             mesh.uniform("uShadowMap"),
-             mesh.uniform("uShadowTexel"),
-             mesh.uniform("uLightDirection"),
-             mesh.uniform("uLightColor"),
-             mesh.uniform("uAmbientSky"),
-             mesh.uniform("uAmbientGround"),
-             mesh.uniform("uEye"),
-             mesh.uniform("uFogColor"),
-             mesh.uniform("uFog")};
+    meshU = {mesh.uniform("uViewProjection"),     mesh.uniform("uShadowMatrix"),
+             mesh.uniform("uShadowNormalOffset"), mesh.uniform("uTexture"),
+             mesh.uniform("uTextured"),           mesh.uniform("uShadowMap"),
+             mesh.uniform("uShadowTexel"),        mesh.uniform("uLightDirection"),
+             mesh.uniform("uLightColor"),         mesh.uniform("uAmbientSky"),
+             mesh.uniform("uAmbientGround"),      mesh.uniform("uEye"),
+             mesh.uniform("uFogColor"),           mesh.uniform("uFog")};
     shadowViewProjection = shadow.uniform("uViewProjection");
     skyInverse = sky.uniform("uInverseViewProjection");
     skyColor = sky.uniform("uSky");
@@ -293,6 +287,8 @@ void Renderer::Gpu::meshPass(const SceneDrawList& scene, bool transparent, Rende
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instances.id);
         meshInstanceAttributes(begin);
+        // Texture 0 is plain white: a plain colour needs no lookup at all.
+        glUniform1i(meshU.textured, b.texture != 0 ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, textures.get(scene, b.texture));
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(b.instances.size()));

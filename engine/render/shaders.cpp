@@ -86,6 +86,7 @@ in vec3 vShadow;
 in vec2 vUv;
 in float vAlpha;
 uniform sampler2D uTexture;
+uniform bool uTextured;  // false: plain colour, nothing to fetch
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;  // 0: no shadows
 uniform vec3 uEye;
@@ -102,7 +103,7 @@ float sunlight() {
 }
 
 void main() {
-    vec4 tex = texture(uTexture, vUv);
+    vec4 tex = uTextured ? texture(uTexture, vUv) : vec4(1.0);
     float sun = dot(vSunlit + vHighlight, vec3(1.0)) > 0.0 ? sunlight() : 0.0;
     vec3 c = tex.rgb * (vUnshaded + vSunlit * sun) + vHighlight * sun;
     float fog = clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, uFog.z);
