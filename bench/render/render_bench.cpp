@@ -4,12 +4,13 @@
 //   BM_EngineCpu     our own CPU work: draw lists, the shadow map's fit, the UI's vertices;
 //   BM_DriverSubmit  the GL calls of every pass with their uploads, until the driver returns (the
 //                    driver's CPU side; with Mesa's software rasteriser it includes vertex work a
-//                    hardware GPU does itself); our loop around the thirty-odd calls is a sliver;
+//                    hardware GPU does itself); our loop round its dozen or so calls is a sliver;
 //   BM_DrawnFrame    frames one after another as the window draws them: render, then the swap's
 //                    flush, so the driver rasterises one frame while we submit the next; "fps" is
-//                    the frame rate the driver keeps up (run with LP_NUM_THREADS=2 to stand in for
-//                    a low-end phone; the offscreen driver's swap shows nothing, so the frame is
-//                    flushed explicitly, as a real swap does);
+//                    the frame rate the driver keeps up (with two llvmpipe threads unless
+//                    LP_NUM_THREADS says otherwise, standing in for a low-end phone; the offscreen
+//                    driver's swap shows nothing, so the frame is flushed explicitly, as a real
+//                    swap does);
 //   BM_FrameLatency  one frame from the first call to its finished pixels (glFinish), unpipelined.
 // Draw calls are counters: they do not grow with the number of shells.
 #include <benchmark/benchmark.h>
@@ -43,6 +44,7 @@ struct BusyLevel {
 
     BusyLevel(int shells, int shadowMapSize) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);  // x11 under Xvfb adds the display copy
+        setenv("LP_NUM_THREADS", "2", 0);           // llvmpipe as a low-end phone GPU, unless told
         eng::render::WindowSettings ws;
         ws.hidden = true;
         ws.vsync = false;
