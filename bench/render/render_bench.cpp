@@ -185,6 +185,6 @@ void BM_FrameLatency(benchmark::State& state) {
     }
     level.counters(state);
 }
-BENCHMARK(BM_FrameLatency)->Args({100, -1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameLatency)->Args({100, -1})->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
