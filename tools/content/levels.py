@@ -733,9 +733,9 @@ def level_scene(name, arenas):
             {"type": "KamorShake"}]},
         # Late morning from the front left: lit faces towards the camera, shadows falling right.
         {"name": "Sun", "rotation": [50, 55, 0], "components": [
-            {"type": "Light", "fields": {"color": [1.0, 0.96, 0.88], "intensity": 1.25,
+            {"type": "Light", "fields": {"color": [1.0, 0.96, 0.88], "intensity": 1.4,
                                          "ambientColor": [0.7, 0.8, 0.95], "ambientGroundColor": [0.5, 0.47, 0.38],
-                                         "ambientIntensity": 0.42, "shadows": True, "shadowDistance": 90}}]},
+                                         "ambientIntensity": 0.5, "shadows": True, "shadowDistance": 90}}]},
         {"name": "Sky", "components": [{"type": "Environment", "fields": SKY}]},
         {"template": "GameplayTutorial"},
     ]}
