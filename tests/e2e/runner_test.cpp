@@ -131,7 +131,7 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
         run("--headless --frames 1 --scene RealGamePlay --level 30 --save-dir " + (dir / "refused").string());
     EXPECT_EQ(refused.exitCode, 2) << refused.output;
     EXPECT_FALSE(fs::exists(dir / "refused")) << refused.output;
-    // Content with a broken template: the message names the file and the JSON path.
+    // Content with a broken template: the message names the file, the line and column and the JSON path.
     fs::path content = dir / "content";
     fs::create_directories(content / "scenes");
     fs::create_directories(content / "templates");
@@ -142,8 +142,9 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
     std::ofstream(content / "sounds.json") << R"({"clips": {}})";
     Outcome r = run("--headless --frames 1 --content " + content.string() + " --save-dir " + dir.string());
     EXPECT_EQ(r.exitCode, 2) << r.output;
-    EXPECT_NE(r.output.find("templates/Broken.json: /components/0/fields/fieldOfView: expected a number"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("templates/Broken.json:1:62: /components/0/fields/fieldOfView: expected a number"),
+        std::string::npos)
         << r.output;
 }
 
