@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/autoplay.h"
 #include "app/game_host.h"
@@ -31,18 +32,26 @@ int runHeadless(const Options& options) {
     // Diagnostic lines are for developers: shown only when asked for.
     if (!options.verbose) eng::log::setConsoleLevel(eng::log::Level::Warning);
     auto wallStart = std::chrono::steady_clock::now();
-    GameHost host;
     std::string error;
+    // The script first: a refused one ends the run before the game opens its save folder.
+    std::optional<eng::InputScript> script;
+    if (!options.input.empty()) {
+        script = eng::InputScript::load(options.input.string(), &error);
+        if (!script) {
+            std::fprintf(stderr, "tankgame: --input %s: %s\n", options.input.string().c_str(), error.c_str());
+            return 2;
+        }
+    }
+    GameHost host;
     if (!host.init(settings, error)) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }
-    if (!options.input.empty()) {
-        auto script = eng::InputScript::load(options.input.string(), &error);
+    if (script) {
         eng::TouchInput* input = host.world().system<eng::TouchInput>();
-        if (!script || !input) {
-            std::fprintf(stderr, "tankgame: --input %s: %s\n", options.input.string().c_str(),
-                         script ? "no touch-input service" : error.c_str());
+        if (!input) {
+            std::fprintf(stderr, "tankgame: --input %s: no touch-input service\n",
+                         options.input.string().c_str());
             return 2;
         }
         input->setScript(std::move(*script));
