@@ -9,6 +9,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/physics/physics_system.h"
+#include "engine/services/analytics.h"
 #include "engine/store/store_system.h"
 #include "game/game.h"
 
@@ -107,7 +108,22 @@ std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds) co
             else store[e.key] = e.stringValue;
         }
     r["store"] = store;
-    game::addToReport(*world_, r);
+    if (auto* a = world_->system<eng::Analytics>()) r["analytics"] = json::parse(a->toJson());
+    if (std::optional<game::LevelReport> level = game::levelReport()) {
+        json l;
+        l["index"] = level->index;
+        if (level->hasStats) {
+            l["enemiesAlive"] = level->enemiesAlive;
+            l["enemiesTotal"] = level->enemiesTotal;
+            l["bullets"] = level->bullets;
+            l["bulletsTotal"] = level->bulletsTotal;
+        }
+        l["health"] = level->health;
+        if (const std::optional<eng::vec3>& p = level->playerPosition)
+            l["playerPosition"] = {p->x, p->y, p->z};
+        l["state"] = level->state;
+        r["level"] = l;
+    }
     // A damaged save may hold bytes that are no UTF-8 text: they show as U+FFFD.
     return r.dump(2, ' ', false, json::error_handler_t::replace);
 }
