@@ -40,6 +40,10 @@ public:
         if (error_.empty()) error_ = json::message(file_, obj, key, what);
         return false;
     }
+    bool fail(const json::Member& m, const std::string& what) {
+        if (error_.empty()) error_ = json::message(file_, m, what);
+        return false;
+    }
     const std::string& error() const { return error_; }
 
     bool object(const Value& j) { return j.isObject() || fail(j, "expected an object, got " + j.brief()); }
@@ -51,7 +55,7 @@ public:
             if (known) continue;
             std::string list;
             for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-            return fail(obj, m.key, "unknown field (expected one of " + list + ")");
+            return fail(m, "unknown field (expected one of " + list + ")");
         }
         return true;
     }

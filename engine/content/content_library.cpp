@@ -93,7 +93,7 @@ void ContentLibrary::Impl::checkObjectKeys(const json::Value& j, FileContext& ct
                                                             "active",     "position", "rotation", "scale",
                                                             "components", "children", "fields"};
     for (const json::Member& m : j.members())
-        if (!keys.count(m.key)) err(ctx, j, m.key, "unknown key '" + m.key + "' of an object");
+        if (!keys.count(m.key)) err(ctx, m, "unknown key '" + m.key + "' of an object");
 }
 
 // {"template": "Name"}: the object starts as a copy of that template (filled first if need be).
@@ -161,9 +161,9 @@ void ContentLibrary::Impl::applyOverrides(GameObject* obj, const json::Value& fi
         const ComponentType* type = ComponentRegistry::find(m.key);
         Component* c = type ? obj->getComponent(*type) : nullptr;
         if (!type) {
-            err(ctx, fields, m.key, "unknown component type '" + m.key + "'");
+            err(ctx, m, "unknown component type '" + m.key + "'");
         } else if (!c) {
-            err(ctx, fields, m.key, "the object has no " + m.key + " to override");
+            err(ctx, m, "the object has no " + m.key + " to override");
         } else if (!m.value.isObject()) {
             err(ctx, m.value, "expected an object of fields, got " + std::string(m.value.kindName()));
         } else {
@@ -186,7 +186,7 @@ void ContentLibrary::Impl::addComponent(GameObject* obj, const json::Value& c, F
         return err(ctx, c, "expected {\"type\": name, \"fields\": {...}}");
     for (const json::Member& m : c.members())
         if (m.key != "type" && m.key != "fields" && m.key != "enabled")
-            err(ctx, c, m.key, "unknown key '" + m.key + "' of a component");
+            err(ctx, m, "unknown key '" + m.key + "' of a component");
     const ComponentType* type = ComponentRegistry::find(typeName->string());
     if (!type) return err(ctx, *typeName, "unknown component type '" + typeName->string() + "'");
     Component* comp = obj->addComponent(*type);
@@ -401,7 +401,7 @@ bool ContentLibrary::loadAssetsText(std::string_view file, std::string_view text
     for (const json::Member& kind : root.members()) {
         const AssetType* type = AssetTypes::find(kind.key);
         if (!type) {
-            impl_->err(ctx, root, kind.key, "unknown asset kind '" + kind.key + "'");
+            impl_->err(ctx, kind, "unknown asset kind '" + kind.key + "'");
             continue;
         }
         if (!kind.value.isObject()) {
@@ -451,7 +451,7 @@ bool ContentLibrary::loadSceneText(std::string_view file, std::string_view text)
     }
     for (const json::Member& m : root.members())
         if (m.key != "name" && m.key != "objects")
-            impl_->err(ctx, root, m.key, "unknown key '" + m.key + "' of a scene");
+            impl_->err(ctx, m, "unknown key '" + m.key + "' of a scene");
     std::string name = std::filesystem::path(file).stem().string();
     if (const json::Value* n = root.find("name")) {
         if (n->isString()) name = n->string();
@@ -498,7 +498,7 @@ void ContentLibrary::Impl::loadLayers(const std::string& file, std::string_view 
         } catch (...) {
         }
         if (n < 6 || n > 31 || !m.value.isString())
-            err(ctx, root, m.key, "expected a layer number from 6 to 31 naming a string");
+            err(ctx, m, "expected a layer number from 6 to 31 naming a string");
         else Layers::setName(n, m.value.string());
     }
 }

@@ -62,12 +62,15 @@ struct ContentLibrary::Impl {
         return objects.back().get();
     }
 
-    // A problem with `value`, or with `key` of the object `value` (present or missing).
+    // A problem with `value`, with `key` of the object `value` (present or missing), or with a member.
     void err(const FileContext& f, const json::Value& value, std::string_view msg) {
         lib.error(json::message(f.file, value, msg));
     }
     void err(const FileContext& f, const json::Value& object, std::string_view key, std::string_view msg) {
         lib.error(json::message(f.file, object, key, msg));
+    }
+    void err(const FileContext& f, const json::Member& member, std::string_view msg) {
+        lib.error(json::message(f.file, member, msg));
     }
 
     const Asset* findAsset(AssetKind kind, std::string_view name) const {

@@ -45,8 +45,7 @@ bool isNone(const json::Value& j) {
 void JsonFieldReader::finish(std::string_view owner) {
     if (element_ || !value_.isObject()) return;
     for (const json::Member& m : value_.members())
-        if (!used_.count(m.key))
-            impl_.err(ctx_, value_, m.key, "unknown field '" + m.key + "' of " + std::string(owner));
+        if (!used_.count(m.key)) impl_.err(ctx_, m, "unknown field '" + m.key + "' of " + std::string(owner));
 }
 
 const json::Value* JsonFieldReader::take(std::string_view n) {
@@ -165,7 +164,8 @@ void JsonFieldReader::visitEnum(std::string_view n, int& v, std::span<const std:
         impl_.err(ctx_, *j, "expected one of " + list + ", got \"" + s + "\"");
     } else if (j->isInteger()) {
         const std::int64_t x = j->integer();
-        if (x < 0 || x >= static_cast<std::int64_t>(names.size())) impl_.err(ctx_, *j, "enum value out of range");
+        if (x < 0 || x >= static_cast<std::int64_t>(names.size()))
+            impl_.err(ctx_, *j, "enum value out of range");
         else v = static_cast<int>(x);
     } else {
         bad(*j, "a name");
@@ -234,7 +234,7 @@ bool JsonFieldReader::readCall(const json::Value& c, PersistentCall& call) {
     }
     for (const json::Member& m : c.members())
         if (m.key != "target" && m.key != "component" && m.key != "method" && m.key != "arg")
-            impl_.err(ctx_, c, m.key, "unknown key '" + m.key + "' of a call");
+            impl_.err(ctx_, m, "unknown key '" + m.key + "' of a call");
     call.method = method->string();
     if (const json::Value* component = c.find("component")) {
         if (!component->isString()) {

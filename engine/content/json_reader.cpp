@@ -39,8 +39,7 @@ bool overflows(std::string_view token) {
         lead = static_cast<long long>(whole.size() - 1 - k);
     else if (std::size_t f = fraction.find_first_not_of('0'); f != std::string_view::npos)
         lead = -static_cast<long long>(f + 1);
-    else
-        return false;  // zero
+    else return false;  // zero
     return lead + exponent > 0;
 }
 
@@ -122,31 +121,54 @@ std::string shortenPath(const std::string& path) {
 
 Value::~Value() = default;
 
+double Value::number() const {
+    const Number* n = std::get_if<Number>(&data_);
+    return n ? n->value : 0.0;
+}
+
 std::int64_t Value::integer() const {
     if (kind_ != Kind::Integer) return 0;
-    return negative_ ? static_cast<std::int64_t>(0 - magnitude_) : static_cast<std::int64_t>(magnitude_);
+    const std::uint64_t m = std::get<Number>(data_).magnitude;
+    return negative_ ? static_cast<std::int64_t>(0 - m) : static_cast<std::int64_t>(m);
+}
+
+std::uint64_t Value::unsignedInteger() const {
+    return kind_ == Kind::Integer && !negative_ ? std::get<Number>(data_).magnitude : 0;
+}
+
+const std::string& Value::string() const {
+    static const std::string none;
+    const std::string* s = std::get_if<std::string>(&data_);
+    return s ? *s : none;
 }
 
 std::size_t Value::size() const {
-    return kind_ == Kind::Array ? elements_.size() : kind_ == Kind::Object ? members_.size() : 0;
+    return kind_ == Kind::Array ? elements().size() : members().size();
 }
 
 std::span<const Value> Value::elements() const {
-    return elements_;
+    const auto* e = std::get_if<std::vector<Value>>(&data_);
+    return e ? std::span<const Value>(*e) : std::span<const Value>();
 }
 
 const Value& Value::operator[](std::size_t index) const {
-    return index < elements_.size() ? elements_[index] : nullValue();
+    const std::span<const Value> e = elements();
+    return index < e.size() ? e[index] : nullValue();
 }
 
 std::span<const Member> Value::members() const {
-    return members_;
+    const auto* o = std::get_if<std::unique_ptr<Object>>(&data_);
+    return o ? std::span<const Member>((*o)->members) : std::span<const Member>();
 }
 
 const Value* Value::find(std::string_view key) const {
-    auto it = std::lower_bound(byKey_.begin(), byKey_.end(), key,
-                               [this](std::uint32_t i, std::string_view k) { return members_[i].key < k; });
-    return it != byKey_.end() && members_[*it].key == key ? &members_[*it].value : nullptr;
+    const auto* o = std::get_if<std::unique_ptr<Object>>(&data_);
+    if (!o) return nullptr;
+    const std::vector<Member>& members = (*o)->members;
+    const std::vector<std::uint32_t>& byKey = (*o)->byKey;
+    auto it = std::lower_bound(byKey.begin(), byKey.end(), key,
+                               [&](std::uint32_t i, std::string_view k) { return members[i].key < k; });
+    return it != byKey.end() && members[*it].key == key ? &members[*it].value : nullptr;
 }
 
 std::string Value::path() const {
@@ -156,7 +178,7 @@ std::string Value::path() const {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const Value& v = **it;
         out += '/';
-        if (v.parent_->kind_ == Kind::Object) out += pointerToken(v.parent_->members_[v.index_].key);
+        if (v.parent_->kind_ == Kind::Object) out += pointerToken(v.parent_->members()[v.index_].key);
         else out += std::to_string(v.index_);
     }
     return out;
@@ -179,12 +201,17 @@ std::string Value::brief() const {
     switch (kind_) {
     case Kind::Null: return "null";
     case Kind::Boolean: return bool_ ? "true" : "false";
-    case Kind::Integer:
-    case Kind::Number: return text_;
+    case Kind::Integer: return (negative_ ? "-" : "") + std::to_string(std::get<Number>(data_).magnitude);
+    case Kind::Number: {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, number());
+        return ec == std::errc() ? std::string(buf, end) : "a number";
+    }
     case Kind::String: {
+        const std::string& text = string();
         std::string out = "\"";
-        escapeInto(out, std::string_view(text_).substr(0, 40));
-        out += text_.size() > 40 ? "...\"" : "\"";
+        escapeInto(out, std::string_view(text).substr(0, 40));
+        out += text.size() > 40 ? "...\"" : "\"";
         return out;
     }
     case Kind::Array: return "an array";
@@ -277,9 +304,7 @@ private:
         switch (text_[pos_]) {
         case '{': return readObject(v, depth + 1);
         case '[': return readArray(v, depth + 1);
-        case '"':
-            v.kind_ = Kind::String;
-            return readString(v.text_);
+        case '"': v.kind_ = Kind::String; return readString(v.data_.emplace<std::string>());
         case 't': return readWord("true", v, Kind::Boolean, true);
         case 'f': return readWord("false", v, Kind::Boolean, false);
         case 'n': return readWord("null", v, Kind::Null, false);
@@ -326,26 +351,31 @@ private:
     }
 
     bool readArray(Value& v, int depth) {
+        std::vector<Value>& elements = v.data_.emplace<std::vector<Value>>();
         return readContainer(v, depth, Kind::Array, ']', "an element", [&] {
-            steps_.push_back({{}, v.elements_.size(), false});
-            if (!readValue(v.elements_.emplace_back(), depth)) return false;
+            steps_.push_back({{}, elements.size(), false});
+            if (!readValue(elements.emplace_back(), depth)) return false;
             steps_.pop_back();
             return true;
         });
     }
 
     bool readObject(Value& v, int depth) {
-        return readContainer(v, depth, Kind::Object, '}', "a member", [&] { return readMember(v, depth); }) &&
-               index(v);
+        Value::Object& o =
+            *v.data_.emplace<std::unique_ptr<Value::Object>>(std::make_unique<Value::Object>());
+        return readContainer(v, depth, Kind::Object, '}', "a member", [&] { return readMember(o, depth); }) &&
+               index(o);
     }
 
-    bool readMember(Value& v, int depth) {
-        if (pos_ >= text_.size() || text_[pos_] != '"') return fail("expected a key in double quotes, got " + got());
-        Member& m = v.members_.emplace_back();
+    bool readMember(Value::Object& o, int depth) {
+        if (pos_ >= text_.size() || text_[pos_] != '"')
+            return fail("expected a key in double quotes, got " + got());
+        Member& m = o.members.emplace_back();
         m.keyLocation = here();
         if (!readString(m.key)) return false;
         skipSpace();
-        if (pos_ >= text_.size() || text_[pos_] != ':') return fail("expected ':' after the key, got " + got());
+        if (pos_ >= text_.size() || text_[pos_] != ':')
+            return fail("expected ':' after the key, got " + got());
         ++pos_;
         skipSpace();
         steps_.push_back({m.key, 0, true});
@@ -356,14 +386,15 @@ private:
 
     // Sorts the members for find(); a key given twice is an error, since one of its values would be
     // dropped without a word.
-    bool index(Value& v) {
-        v.byKey_.resize(v.members_.size());
-        for (std::uint32_t i = 0; i < v.byKey_.size(); ++i) v.byKey_[i] = i;
-        std::stable_sort(v.byKey_.begin(), v.byKey_.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return v.members_[a].key < v.members_[b].key; });
-        for (std::size_t i = 1; i < v.byKey_.size(); ++i) {
-            const Member& first = v.members_[v.byKey_[i - 1]];
-            const Member& again = v.members_[v.byKey_[i]];
+    bool index(Value::Object& o) {
+        o.byKey.resize(o.members.size());
+        for (std::uint32_t i = 0; i < o.byKey.size(); ++i) o.byKey[i] = i;
+        std::stable_sort(o.byKey.begin(), o.byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return o.members[a].key < o.members[b].key;
+        });
+        for (std::size_t i = 1; i < o.byKey.size(); ++i) {
+            const Member& first = o.members[o.byKey[i - 1]];
+            const Member& again = o.members[o.byKey[i]];
             if (first.key != again.key) continue;
             steps_.push_back({again.key, 0, true});
             return fail("the key \"" + again.key + "\" is given twice (first at " +
@@ -401,7 +432,7 @@ private:
         out = 0;
         for (int i = 0; i < 4; ++i) {
             const char h = text_[pos_ + i];
-            const int d = h >= '0' && h <= '9' ? h - '0'
+            const int d = h >= '0' && h <= '9'   ? h - '0'
                           : h >= 'a' && h <= 'f' ? h - 'a' + 10
                           : h >= 'A' && h <= 'F' ? h - 'A' + 10
                                                  : -1;
@@ -429,7 +460,8 @@ private:
         if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("a \\u escape holds a lone low surrogate");
         if (cp >= 0xD800 && cp <= 0xDBFF) {
             std::uint32_t low = 0;
-            if (text_.substr(pos_, 2) != "\\u") return fail("a high surrogate needs a low surrogate after it");
+            if (text_.substr(pos_, 2) != "\\u")
+                return fail("a high surrogate needs a low surrogate after it");
             pos_ += 2;
             if (!readHex4(low)) return false;
             if (low < 0xDC00 || low > 0xDFFF) return fail("a high surrogate needs a low surrogate after it");
@@ -468,46 +500,48 @@ private:
             if (!digits()) return fail("expected a digit in the exponent, got " + got());
         }
         const std::string_view token = text_.substr(start, pos_ - start);
-        v.text_ = std::string(token);
+        Value::Number& n = v.data_.emplace<Value::Number>();
+        v.negative_ = negative;
         if (integral) {
             std::uint64_t m = 0;
-            auto [end, ec] = std::from_chars(token.data() + (negative ? 1 : 0), token.data() + token.size(), m);
+            auto [end, ec] =
+                std::from_chars(token.data() + (negative ? 1 : 0), token.data() + token.size(), m);
             (void)end;
-            const std::uint64_t most = negative ? std::uint64_t{1} << 63 : std::numeric_limits<std::uint64_t>::max();
+            const std::uint64_t most =
+                negative ? std::uint64_t{1} << 63 : std::numeric_limits<std::uint64_t>::max();
             if (ec == std::errc() && m <= most) {
                 v.kind_ = Kind::Integer;
-                v.negative_ = negative;
-                v.magnitude_ = m;
-                v.number_ = m == 0 ? 0.0 : negative ? -static_cast<double>(m) : static_cast<double>(m);
+                n.magnitude = m;
+                n.value = m == 0 ? 0.0 : negative ? -static_cast<double>(m) : static_cast<double>(m);
                 return true;
             }
             // Beyond 64 bits: read as a plain number.
         }
         v.kind_ = Kind::Number;
-        auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v.number_);
+        auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), n.value);
         (void)end;
         if (ec == std::errc::result_out_of_range) {
             if (overflows(token)) {
                 pos_ = start;
                 return fail("the number " + std::string(token.substr(0, 40)) + " is too large");
             }
-            v.number_ = negative ? -0.0 : 0.0;  // too small for a double: as near to it as one gets
+            n.value = negative ? -0.0 : 0.0;  // too small for a double: as near to it as one gets
         }
         return true;
     }
 
     // The parent links, once every value sits where it stays.
     static void link(Value& v) {
-        for (std::uint32_t i = 0; i < v.elements_.size(); ++i) {
-            v.elements_[i].parent_ = &v;
-            v.elements_[i].index_ = i;
-            link(v.elements_[i]);
-        }
-        for (std::uint32_t i = 0; i < v.members_.size(); ++i) {
-            v.members_[i].value.parent_ = &v;
-            v.members_[i].value.index_ = i;
-            link(v.members_[i].value);
-        }
+        auto adopt = [&v](Value& child, std::uint32_t i) {
+            child.parent_ = &v;
+            child.index_ = i;
+            link(child);
+        };
+        if (auto* elements = std::get_if<std::vector<Value>>(&v.data_))
+            for (std::uint32_t i = 0; i < elements->size(); ++i) adopt((*elements)[i], i);
+        if (auto* object = std::get_if<std::unique_ptr<Value::Object>>(&v.data_))
+            for (std::uint32_t i = 0; i < (*object)->members.size(); ++i)
+                adopt((*object)->members[i].value, i);
     }
 
     std::string_view text_;
@@ -549,8 +583,12 @@ std::string where(std::string_view file, const Value& value) {
 
 std::string where(std::string_view file, const Value& object, std::string_view key) {
     for (const Member& m : object.members())
-        if (m.key == key) return place(file, m.keyLocation, m.value.path());
+        if (m.key == key) return where(file, m);
     return place(file, object.location(), object.path() + "/" + pointerToken(key));
+}
+
+std::string where(std::string_view file, const Member& member) {
+    return place(file, member.keyLocation, member.value.path());
 }
 
 std::string message(std::string_view file, const Value& value, std::string_view text) {
@@ -559,6 +597,10 @@ std::string message(std::string_view file, const Value& value, std::string_view 
 
 std::string message(std::string_view file, const Value& object, std::string_view key, std::string_view text) {
     return where(file, object, key) + ": " + std::string(text);
+}
+
+std::string message(std::string_view file, const Member& member, std::string_view text) {
+    return where(file, member) + ": " + std::string(text);
 }
 
 }  // namespace eng::json

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace eng::json {
@@ -52,17 +53,17 @@ public:
     bool isObject() const { return kind_ == Kind::Object; }
 
     bool boolean() const { return bool_; }
-    double number() const { return number_; }  // any number; 0 for other kinds
+    double number() const;  // any number; 0 for other kinds
     // An integer's value; one above the signed range wraps as a cast to int64 would.
     std::int64_t integer() const;
-    std::uint64_t unsignedInteger() const { return negative_ ? 0 : magnitude_; }
-    const std::string& string() const { return text_; }  // empty for other kinds
+    std::uint64_t unsignedInteger() const;
+    const std::string& string() const;  // empty for other kinds
 
-    std::size_t size() const;                            // elements or members
-    std::span<const Value> elements() const;             // an array's, empty for other kinds
-    const Value& operator[](std::size_t index) const;    // an element, or a null value past the end
-    std::span<const Member> members() const;             // an object's, in the file's order
-    const Value* find(std::string_view key) const;       // a member's value, or null
+    std::size_t size() const;                          // elements or members
+    std::span<const Value> elements() const;           // an array's, empty for other kinds
+    const Value& operator[](std::size_t index) const;  // an element, or a null value past the end
+    std::span<const Member> members() const;           // an object's, in the file's order
+    const Value* find(std::string_view key) const;     // a member's value, or null
     bool contains(std::string_view key) const { return find(key) != nullptr; }
 
     Location location() const { return at_; }
@@ -70,30 +71,37 @@ public:
 
     // For messages: "null", "a boolean", "an integer", "a number", "a string", "an array", "an object".
     std::string_view kindName() const;
-    // For messages: a number as written, true, false, null, a string quoted (shortened when long),
-    // "an array" or "an object".
+    // For messages: a number, true, false, null, a string quoted (shortened when long), "an array" or
+    // "an object".
     std::string brief() const;
 
 private:
     friend class Parser;
+    struct Number {
+        double value = 0;
+        std::uint64_t magnitude = 0;  // an integer's absolute value
+    };
+    struct Object;
+
     Kind kind_ = Kind::Null;
     bool bool_ = false;
-    bool negative_ = false;
+    bool negative_ = false;    // a number written with a minus
+    std::uint32_t index_ = 0;  // place among the parent's elements or members
     Location at_;
     const Value* parent_ = nullptr;
-    std::uint32_t index_ = 0;  // place among the parent's elements or members
-    double number_ = 0;
-    std::uint64_t magnitude_ = 0;    // an integer's absolute value
-    std::string text_;               // a string's text; a number as written
-    std::vector<Value> elements_;    // an array's
-    std::vector<Member> members_;    // an object's, in the file's order
-    std::vector<std::uint32_t> byKey_;  // an object's member indices in key order, for find()
+    // Only what the kind needs: a document holds tens of thousands of values.
+    std::variant<std::monostate, Number, std::string, std::vector<Value>, std::unique_ptr<Object>> data_;
 };
 
 struct Member {
     std::string key;
     Location keyLocation;
     Value value;
+};
+
+struct Value::Object {
+    std::vector<Member> members;       // in the file's order
+    std::vector<std::uint32_t> byKey;  // member indices in key order, for find()
 };
 
 class Document {
@@ -120,9 +128,12 @@ std::string where(std::string_view file, const Value& value);
 // The same about `key` of the object `object`: at the key when the object has it, else (a missing
 // key) at the object, with the key's path.
 std::string where(std::string_view file, const Value& object, std::string_view key);
-// `where(...) + ": " + message`.
+// The same about a member: at its key.
+std::string where(std::string_view file, const Member& member);
+// `where(...) + ": " + text`.
 std::string message(std::string_view file, const Value& value, std::string_view text);
 std::string message(std::string_view file, const Value& object, std::string_view key, std::string_view text);
+std::string message(std::string_view file, const Member& member, std::string_view text);
 
 // A key as one JSON pointer token ('~' and '/' escaped).
 std::string pointerToken(std::string_view key);

@@ -176,22 +176,17 @@ bool parseLine(LineReader& r, int index, ScriptAction& a) {
     return true;
 }
 
-// What is wrong with a JSON action, and where: at a value, or at a key of the action.
+// What is wrong with a JSON action, with the file, line, column and path of the value at fault.
 struct Fault {
-    const json::Value* at = nullptr;
-    std::string key;
-    std::string text;
-    bool set(const json::Value& v, std::string t) {
-        at = &v;
-        text = std::move(t);
+    std::string_view file;
+    std::string message;
+    bool at(const json::Value& v, std::string_view text) {
+        message = json::message(file, v, text);
         return false;
     }
-    bool setAt(const json::Value& object, std::string k, std::string t) {
-        key = std::move(k);
-        return set(object, std::move(t));
-    }
-    std::string message(std::string_view file) const {
-        return key.empty() ? json::message(file, *at, text) : json::message(file, *at, key, text);
+    bool at(const json::Member& m, std::string_view text) {
+        message = json::message(file, m, text);
+        return false;
     }
 };
 
@@ -207,14 +202,14 @@ bool jsonMoment(const json::Value& e, const char* name, ScriptMoment& out, bool&
     present = false;
     if (const json::Value* v = e.find(name)) {
         if (!v->isNumber() || v->number() < 0)
-            return f.set(*v, std::string("'") + name + "' must be a number of seconds, not negative");
+            return f.at(*v, std::string("'") + name + "' must be a number of seconds, not negative");
         out = ScriptMoment(v->number());
         present = true;
     }
     if (const json::Value* v = e.find(frameName)) {
         if (present || !v->isUnsigned())
-            return f.set(*v, "'" + frameName + "' must be a frame number" +
-                                 (present ? std::string(" instead of '") + name + "'" : ""));
+            return f.at(*v, "'" + frameName + "' must be a frame number" +
+                                (present ? std::string(" instead of '") + name + "'" : ""));
         out = ScriptMoment::frame(v->unsignedInteger());
         present = true;
     }
@@ -227,9 +222,10 @@ bool jsonTiming(const json::Value& e, ScriptAction& a, Fault& f) {
     if (!jsonMoment(e, "at", at, hasAt, f) || !jsonMoment(e, "from", from, hasFrom, f) ||
         !jsonMoment(e, "to", to, hasTo, f))
         return false;
-    if (hasAt == hasFrom) return f.set(e, "an action has either 'at' or 'from'");
+    if (hasAt == hasFrom) return f.at(e, "an action has either 'at' or 'from'");
     if (hasAt && hasTo)
-        return f.setAt(e, e.contains("to") ? "to" : "toFrame", "'to' goes with 'from', not with 'at'");
+        return f.at(e.contains("to") ? *e.find("to") : *e.find("toFrame"),
+                    "'to' goes with 'from', not with 'at'");
     a.begin = hasAt ? at : from;
     a.end = hasAt ? at : hasTo ? to : ScriptMoment::never();
     return true;
@@ -238,53 +234,53 @@ bool jsonTiming(const json::Value& e, ScriptAction& a, Fault& f) {
 bool jsonTouch(const json::Value& e, int index, ScriptAction& a, Fault& f) {
     a.kind = ScriptAction::Kind::Touch;
     if (const json::Value* tap = e.find("tap")) {
-        if (!jsonPoint(*tap, a.from)) return f.set(*tap, "'tap' is [x, y]");
+        if (!jsonPoint(*tap, a.from)) return f.at(*tap, "'tap' is [x, y]");
         a.to = a.from;
     } else {
         const json::Value& drag = *e.find("drag");
         if (!drag.isArray() || drag.size() != 2 || !jsonPoint(drag[0], a.from) || !jsonPoint(drag[1], a.to))
-            return f.set(drag, "'drag' is [[x0, y0], [x1, y1]]");
-        if (!e.contains("to") && !e.contains("toFrame")) return f.set(e, "a drag needs 'from' and 'to'");
+            return f.at(drag, "'drag' is [[x0, y0], [x1, y1]]");
+        if (!e.contains("to") && !e.contains("toFrame")) return f.at(e, "a drag needs 'from' and 'to'");
     }
     a.touchId = InputScript::kFirstScriptTouchId + index;
     if (const json::Value* id = e.find("id")) {
         if (!id->isInteger() || id->integer() < std::numeric_limits<int>::min() ||
             id->integer() > std::numeric_limits<int>::max())
-            return f.set(*id, "'id' is an integer");
+            return f.at(*id, "'id' is an integer");
         a.touchId = static_cast<int>(id->integer());
     }
     return true;
 }
 
 bool parseJsonEntry(const json::Value& e, int index, ScriptAction& a, Fault& f) {
-    if (!e.isObject()) return f.set(e, "an action must be an object");
+    if (!e.isObject()) return f.at(e, "an action must be an object");
     static const std::vector<std::string_view> known = {
         "stick", "value", "key", "tap", "drag", "id", "at", "from", "to", "atFrame", "fromFrame", "toFrame"};
     for (const json::Member& m : e.members())
         if (std::find(known.begin(), known.end(), m.key) == known.end())
-            return f.setAt(e, m.key, "unknown field '" + m.key + "'");
+            return f.at(m, "unknown field '" + m.key + "'");
     int kinds =
         int(e.contains("stick")) + int(e.contains("key")) + int(e.contains("tap")) + int(e.contains("drag"));
-    if (kinds != 1) return f.set(e, "an action has exactly one of 'stick', 'key', 'tap', 'drag'");
+    if (kinds != 1) return f.at(e, "an action has exactly one of 'stick', 'key', 'tap', 'drag'");
     if (!jsonTiming(e, a, f)) return false;
 
     if (const json::Value* stick = e.find("stick")) {
         a.kind = ScriptAction::Kind::Stick;
         const json::Value* value = e.find("value");
         if (!stick->isString() || !value || !jsonPoint(*value, a.value))
-            return f.set(e, "a stick action needs a name and a 'value' [x, y]");
+            return f.at(e, "a stick action needs a name and a 'value' [x, y]");
         a.stick = stick->string();
     } else if (const json::Value* key = e.find("key")) {
         a.kind = ScriptAction::Kind::Key;
         a.key = key->isString() ? keyCodeFromName(key->string()) : KeyCode::None;
-        if (a.key == KeyCode::None) return f.set(*key, "unknown key " + key->brief());
+        if (a.key == KeyCode::None) return f.at(*key, "unknown key " + key->brief());
     } else if (!jsonTouch(e, index, a, f)) {
         return false;
     }
     if (a.kind != ScriptAction::Kind::Touch && e.contains("id"))
-        return f.set(*e.find("id"), "'id' belongs to taps and drags");
+        return f.at(*e.find("id"), "'id' belongs to taps and drags");
     std::string spanError;
-    if (!checkSpan(a, spanError)) return f.set(e, spanError);
+    if (!checkSpan(a, spanError)) return f.at(e, spanError);
     return true;
 }
 
@@ -315,9 +311,9 @@ std::optional<InputScript> parseJson(std::string_view text, std::string_view fil
     InputScript script;
     for (const json::Value& e : actions->elements()) {
         ScriptAction a;
-        Fault f;
+        Fault f{file, {}};
         if (!parseJsonEntry(e, static_cast<int>(script.actions().size()), a, f))
-            return fail(error, f.message(file));
+            return fail(error, f.message);
         script.add(std::move(a));
     }
     return script;

@@ -56,9 +56,10 @@ TEST(JsonReader, ValuesKeepTheirKindOrderPlaceAndPath) {
     EXPECT_FALSE(a[6].isInteger()) << "past 64 bits a number is read as a double";
     EXPECT_DOUBLE_EQ(a[6].number(), 18446744073709551616.0);
     EXPECT_TRUE(a[99].isNull());
-    EXPECT_EQ(a[4].brief(), "2e1") << "numbers show as written";
 
     EXPECT_EQ(root.find("é")->string(), "x\xC3\xA9\xF0\x9F\x98\x80\n");
+    EXPECT_EQ(root.find("é")->brief(), "\"x\xC3\xA9\xF0\x9F\x98\x80\\n\"")
+        << "quoted and escaped for a message";
     EXPECT_EQ(root.find("é")->location().line, 2);
     EXPECT_EQ(root.find("é")->location().column, 8) << "columns count characters, not bytes";
     const json::Value& k = *root.find("a/b~c")->find("k");

@@ -28,7 +28,8 @@ TEST(AdSettings, MistakesKeepTheDefaultsAndNameTheirPlace) {
         std::string text;
         std::string error;
     } cases[] = {
-        {R"({"primary": {"bannerIds": ["a", 2]}})", "ads.json:1:33: /primary/bannerIds/1: expected a list of at most 3 strings"},
+        {R"({"primary": {"bannerIds": ["a", 2]}})",
+         "ads.json:1:33: /primary/bannerIds/1: expected a list of at most 3 strings"},
         {"{\"secondary\": {\n  \"simulator\": {\"fillRate\": \"full\"}}}",
          "ads.json:2:29: /secondary/simulator/fillRate: expected a number"},
         {R"({"secondary": {"simulator": {"rewardedChoice": "Maybe"}}})",
@@ -36,7 +37,8 @@ TEST(AdSettings, MistakesKeepTheDefaultsAndNameTheirPlace) {
         {R"({"links": []})", "ads.json:1:11: /links: expected an object"},
         {"[]", "ads.json:1:1: /: expected an object"},
         {R"({"links": {"storePage": "x", "storePage": "y"}})",
-         "ads.json:1:30: /links/storePage: not valid JSON (the key \"storePage\" is given twice (first at 1:12))"},
+         "ads.json:1:30: /links/storePage: not valid JSON (the key \"storePage\" is given twice (first at "
+         "1:12))"},
         {R"({"links": {"storePage": )" + std::string(300, '[') + std::string(300, ']') + "}}",
          "ads.json:1:279: /links/storePage/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"},
     };
