@@ -476,9 +476,14 @@ void ContentLibrary::Impl::loadBuildList(const std::string& file, std::string_vi
     const json::Value* scenes = root.find("scenes");
     if (!scenes || !scenes->isArray()) return err(ctx, root, "expected {\"scenes\": [names...]}");
     std::vector<std::string> list;
+    listedAt.clear();
     for (const json::Value& s : scenes->elements()) {
-        if (s.isString()) list.push_back(s.string());
-        else err(ctx, s, "expected a scene name, got " + std::string(s.kindName()));
+        if (!s.isString()) {
+            err(ctx, s, "expected a scene name, got " + std::string(s.kindName()));
+            continue;
+        }
+        list.push_back(s.string());
+        listedAt.emplace(s.string(), json::where(file, s));
     }
     lib.setBuildList(std::move(list));
 }
@@ -530,7 +535,8 @@ bool ContentLibrary::loadDirectory(const std::filesystem::path& root) {
         if (readFile(*this, f, text)) loadSceneText(label(f), text);
     for (const std::string& s : buildList_)
         if (!impl_->scenes.count(s))
-            error(label(buildFile) + ": scene '" + s + "' is listed but has no file in scenes/");
+            error((impl_->listedAt.count(s) ? impl_->listedAt[s] : label(buildFile)) + ": scene '" + s +
+                  "' is listed but has no file in scenes/");
     return errors_.size() == before;
 }
 

@@ -56,6 +56,7 @@ struct ContentLibrary::Impl {
     std::map<std::string, std::vector<GameObject*>, std::less<>> scenes;
     std::vector<std::unique_ptr<Asset>> ownedAssets;
     std::map<std::pair<int, std::string>, const Asset*, std::less<>> assets;
+    std::map<std::string, std::string> listedAt;  // where the build list names each scene, for messages
 
     GameObject* newObject(std::string name) {
         objects.push_back(GameObject::createPrototype(std::move(name)));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/content/content_library.h"
 #include "engine/content/json_reader.h"
 #include "engine/core/asset_type.h"
@@ -236,4 +239,18 @@ TEST_F(Content, AnEmptyOrMissingContentFolderIsReportedNotFatal) {
     EXPECT_FALSE(fresh.loadDirectory("/nonexistent/content"));
     EXPECT_FALSE(fresh.errors().empty());
     EXPECT_NE(fresh.errors().front().find("build.json"), std::string::npos);
+}
+
+TEST_F(Content, ASceneListedWithoutAFileIsReportedWhereTheBuildListNamesIt) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "listed-content";
+    std::filesystem::create_directories(root / "scenes");
+    std::ofstream(root / "build.json") << "{\"scenes\": [\n  \"Menu\",\n  \"Garage\"]}";
+    std::ofstream(root / "scenes" / "Menu.json") << R"({"objects": []})";
+    ContentLibrary fresh;
+    EXPECT_FALSE(fresh.loadDirectory(root));
+    ASSERT_EQ(fresh.errors().size(), 1u);
+    EXPECT_EQ(
+        fresh.errors().front(),
+        "listed-content/build.json:3:3: /scenes/1: scene 'Garage' is listed but has no file in scenes/");
+    std::filesystem::remove_all(root);
 }
