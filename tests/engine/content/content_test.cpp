@@ -185,6 +185,8 @@ TEST_F(Content, BrokenFilesAreReportedWithFileAndPath) {
         {R"({"children": [{"template": "Missing"}]})",
          "templates/Bad.json:1:28: /children/0/template: unknown template 'Missing'"},
         {R"({"layer": "Water2"})", "templates/Bad.json:1:11: /layer: unknown layer 'Water2'"},
+        {R"({"layer": 4294967297})",  // not layer 1 by wrapping around
+         "templates/Bad.json:1:11: /layer: expected a layer name or a number from 0 to 31"},
         {R"({"colour": 1})", "templates/Bad.json:1:2: /colour: unknown key 'colour' of an object"},
         {R"({"components": [{"type": "Gun"},)",
          "templates/Bad.json:1:33: /components/1: not valid JSON (expected a value, got the end of the "

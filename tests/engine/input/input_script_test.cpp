@@ -71,6 +71,7 @@ TEST(InputScriptParse, MistakesAreReportedWithTheirPlace) {
         {"{\"actions\": [\n  {\"key\": \"Spacebar\", \"at\": 1}]}",
          "2:11: /actions/0/key: unknown key \"Spacebar\""},
         {R"([{"tap":[1,2],"atFrame":-1}])", "1:25: /0/atFrame: 'atFrame' must be a frame number"},
+        {R"([{"tap":[1,2],"at":1,"id":4294967297}])", "1:27: /0/id: 'id' is an integer"},  // no wrapping to 1
         {R"([{"key":"Space"}])", "either 'at' or 'from'"},
         {R"([{"drag":[[0,0],[1,1]],"from":1}])", "a drag needs 'from' and 'to'"},
         {R"([{"stick":"move","value":[1],"from":0}])", "needs a name and a 'value'"},
