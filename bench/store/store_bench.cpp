@@ -124,4 +124,16 @@ void BM_StoreSetString100(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSetString100)->MinTime(2.0);
 
+// A garage purchase: the coins and three ownership flags, in one batch.
+void BM_StorePurchaseBatch(benchmark::State& state) {
+    timeWrites(state, [](eng::Store& s, int n) {
+        eng::Store::Batch purchase(s);
+        s.setInt("Credits", n);
+        s.setInt("TankHull" + std::to_string(n % 5), n);
+        s.setInt("TankTurret" + std::to_string(n % 5), n);
+        s.setInt("TankColor" + std::to_string(n % 4), n);
+    });
+}
+BENCHMARK(BM_StorePurchaseBatch)->MinTime(2.0);
+
 }  // namespace

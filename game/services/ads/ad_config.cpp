@@ -1,5 +1,6 @@
 #include "game/services/ads/ad_config.h"
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -33,6 +34,13 @@ struct Reader {
         if (const Value* v = obj.find(key)) {
             if (v->isNumber()) out = static_cast<float>(v->number());
             else fail(*v, "a number");
+        }
+    }
+    void integer(const Value& obj, const char* key, int& out) {
+        if (const Value* v = obj.find(key)) {
+            if (v->isInteger() && v->integer() >= INT32_MIN && v->integer() <= INT32_MAX)
+                out = static_cast<int>(v->integer());
+            else fail(*v, "a whole number");
         }
     }
     void flag(const Value& obj, const char* key, bool& out) {
@@ -139,6 +147,11 @@ AdConfig AdConfig::parse(std::string_view text, std::vector<std::string>& errors
         r.str(*l, "storePage", c.links.storePage);
         r.str(*l, "privacyPolicy", c.links.privacyPolicy);
         r.str(*l, "promotionStorePage", c.links.promotionStorePage);
+    }
+    if (const Value* i = r.section(doc->root(), "interstitials")) {
+        r.num(*i, "minSecondsApart", c.interstitials.minSecondsApart);
+        r.integer(*i, "fromLevel", c.interstitials.fromLevel);
+        r.flag(*i, "onPause", c.interstitials.onPause);
     }
     return c;
 }
