@@ -15,18 +15,16 @@
 #include <vector>
 
 #include "app/desktop.h"
+#include "app/game_host.h"
 #include "app/options.h"
-#include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/input/touch_input.h"
-#include "engine/store/store_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/virtual_controls.h"
-#include "game/game.h"
 
 namespace {
 
@@ -86,21 +84,9 @@ extern "C" const char* tank_web_state() {
     static std::string text;
     nlohmann::json j;
     if (eng::World* w = eng::World::current()) {
-        j["scene"] = w->scenes().activeName();
+        app::addWorldState(*w, j);
         if (const auto* s = w->system<eng::Screen>())
             j["screen"] = {{"width", s->width}, {"height", s->height}};
-        if (auto* s = w->system<eng::StoreSystem>()) {
-            nlohmann::json store = nlohmann::json::object();
-            for (const auto& e : s->store().entries()) {
-                if (e.isInt) store[e.key] = e.intValue;
-                else store[e.key] = e.stringValue;
-            }
-            j["store"] = std::move(store);
-            j["saving"] = s->store().saving();
-            j["saveProblem"] = s->store().problem();
-        }
-        game::addToReport(*w, j);
-        j.erase("analytics");
         if (const auto* events = w->system<eng::EventSystem>()) j["targets"] = pressTargets(*w, *events);
         j["sticks"] = sticks(*w);
     }

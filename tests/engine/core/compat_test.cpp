@@ -1,5 +1,6 @@
-// The web build writes fixed-notation floats through snprintf and strtof, its C++ library having no
-// floating-point to_chars: here that equivalent is held to the library's own answers.
+// The web build writes and reads floating-point numbers through snprintf, strtof and strtod, its C++
+// library having no floating-point to_chars or from_chars: here those equivalents are held to the
+// library's own answers.
 #include "engine/core/compat.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,101 @@ TEST(CompatToChars, ReportsARangeTooShort) {
     auto r = eng::compat::toCharsFixedByPrintf(buf, buf + sizeof buf, 1234.5f);
     EXPECT_EQ(r.ec, std::errc::value_too_large);
     EXPECT_EQ(r.ptr, buf + sizeof buf);
+}
+
+std::string library(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string byPrintf(double v) {
+    char buf[64];
+    auto r = eng::compat::toCharsByPrintf(buf, buf + sizeof buf, v);
+    EXPECT_EQ(r.ec, std::errc{}) << v;
+    return std::string(buf, r.ptr);
+}
+
+TEST(CompatToChars, DoublesMatchTheLibraryInTheirShortestForm) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.5,
+                                  0.1,
+                                  0.0001,
+                                  1e-5,
+                                  123456.0,
+                                  1e15,
+                                  1e16,
+                                  1e21,
+                                  1e22,
+                                  1e23,
+                                  5e-324,
+                                  1.7976931348623157e308,
+                                  2.5e-7,
+                                  1234567890123456789.0,
+                                  0.3,
+                                  100.0,
+                                  9.999999999999999e22,
+                                  std::numeric_limits<double>::infinity()};
+    for (int e = -1074; e <= 1023; e += 7) {
+        const double p = std::ldexp(1.0, e);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e308)});
+    }
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t b = rng() & 0x7fefffffffffffffull;
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        values.push_back(i % 2 ? -v : v);
+    }
+    std::uniform_real_distribution<double> plain(-1000.0, 1000.0);
+    for (int i = 0; i < 5000; ++i) values.push_back(plain(rng));
+    int mismatches = 0;
+    for (double v : values)
+        if (byPrintf(v) != library(v) && ++mismatches <= 5)
+            ADD_FAILURE() << "by printf " << byPrintf(v) << ", library " << library(v);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(CompatFromChars, DoublesReadAsTheLibraryReadsThem) {
+    const char* texts[] = {"0",
+                           "-0",
+                           "1",
+                           "-12.5",
+                           "0.1",
+                           "1e10",
+                           "1E-10",
+                           "2.5e+3",
+                           "123.",
+                           ".5",
+                           "1e400",
+                           "-1e400",
+                           "1e-400",
+                           "4.9e-324",
+                           "2.2250738585072011e-308",
+                           "17976931348623157e292",
+                           "1e",
+                           "1e+",
+                           "-",
+                           "",
+                           "abc",
+                           "+1",
+                           " 1",
+                           "0x10",
+                           "12abc",
+                           "1.5e3x",
+                           "00012",
+                           "-.e5"};
+    for (const char* t : texts) {
+        const std::string s(t);
+        double a = 7.0, b = 7.0;
+        const auto ra = std::from_chars(s.data(), s.data() + s.size(), a);
+        const auto rb = eng::compat::fromCharsByStrtod(s.data(), s.data() + s.size(), b);
+        EXPECT_EQ(rb.ec, ra.ec) << '"' << t << '"';
+        EXPECT_EQ(rb.ptr - s.data(), ra.ptr - s.data()) << '"' << t << '"';
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << '"' << t << "\": " << a << " against " << b;
+    }
 }
 
 }  // namespace
