@@ -207,7 +207,7 @@ private:
         ev.repeat = e->repeat != 0;
         ev.shift = e->shiftKey != 0;
         p->pending_.push_back(ev);
-        return EM_TRUE;  // no scrolling with the arrows and space
+        return web::keepFromBrowser(ev.key, e->ctrlKey || e->altKey || e->metaKey) ? EM_TRUE : EM_FALSE;
     }
 
     static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {

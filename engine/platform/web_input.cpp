@@ -49,6 +49,20 @@ KeyCode keyFromCode(std::string_view code) {
     return KeyCode::None;
 }
 
+bool keepFromBrowser(KeyCode key, bool withModifier) {
+    if (withModifier) return false;
+    switch (key) {
+    case KeyCode::LeftArrow:
+    case KeyCode::RightArrow:
+    case KeyCode::UpArrow:
+    case KeyCode::DownArrow:
+    case KeyCode::Space:
+    case KeyCode::Tab:
+    case KeyCode::F3: return true;
+    default: return false;
+    }
+}
+
 namespace {
 
 constexpr PadAxis kAxes[4] = {PadAxis::LeftX, PadAxis::LeftY, PadAxis::RightX, PadAxis::RightY};

@@ -16,6 +16,13 @@ namespace eng::platform::web {
 // None for a key the engine has no code for.
 KeyCode keyFromCode(std::string_view code);
 
+// Whether the page keeps a key's press from the browser as well as giving it to the game: the keys
+// that would scroll the page or move its focus while playing (arrows, space, tab) and F3 (the
+// game's frame counter, the browser's search). Every other key also does what the browser does
+// with it (F5 reloads, F11 is full screen, F12 opens the tools), and so does any key with Ctrl,
+// Alt or Meta held (the browser's shortcuts).
+bool keepFromBrowser(KeyCode key, bool withModifier);
+
 // One gamepad as sampled, on the standard layout: axes 0-3 are the left stick's x and y, then the
 // right's, with y growing towards the player; buttons 0-3 are the face buttons from the bottom
 // one (A) round, 4-5 the shoulders, 6-7 the analog triggers, 8 back, 9 start.

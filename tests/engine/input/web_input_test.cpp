@@ -55,6 +55,15 @@ TEST(WebKeys, PhysicalCodesMapToTheEnginesKeys) {
     for (const Case& c : cases) EXPECT_EQ(keyFromCode(c.code), c.key) << '"' << c.code << '"';
 }
 
+TEST(WebKeys, OnlyKeysThatWouldMoveThePageAreKeptFromTheBrowser) {
+    for (KeyCode k : {KeyCode::LeftArrow, KeyCode::UpArrow, KeyCode::Space, KeyCode::Tab, KeyCode::F3}) {
+        EXPECT_TRUE(eng::platform::web::keepFromBrowser(k, false)) << eng::keyCodeName(k);
+        EXPECT_FALSE(eng::platform::web::keepFromBrowser(k, true)) << "with Ctrl: " << eng::keyCodeName(k);
+    }
+    for (KeyCode k : {KeyCode::F5, KeyCode::F11, KeyCode::F12, KeyCode::W, KeyCode::Escape, KeyCode::Return})
+        EXPECT_FALSE(eng::platform::web::keepFromBrowser(k, false)) << eng::keyCodeName(k);
+}
+
 std::string describe(const std::vector<Event>& events) {
     std::string out;
     for (const Event& e : events) {
