@@ -5,9 +5,9 @@
 //
 // tank_web_state() tells the page what the game shows, as JSON, for tests and for looking into a
 // running game from the browser's console: the scene, the saved store, the level's state, the
-// sticks of the touch-input service, and what a touch would reach now with the point to touch it:
-// buttons, other press targets (a tutorial's darkening) and the on-screen sticks. Points are in
-// drawable pixels with the origin at the bottom left, as the touch-input service takes them.
+// sticks of the touch-input service, whether the sound is paused, and what a touch would reach now with the
+// point to touch it: buttons, other press targets (a tutorial's darkening) and the on-screen sticks. Points
+// are in drawable pixels with the origin at the bottom left, as the touch-input service takes them.
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "app/desktop.h"
 #include "app/game_host.h"
 #include "app/options.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/input/touch_input.h"
@@ -89,6 +90,7 @@ extern "C" const char* tank_web_state() {
             j["screen"] = {{"width", s->width}, {"height", s->height}};
         if (const auto* events = w->system<eng::EventSystem>()) j["targets"] = pressTargets(*w, *events);
         j["sticks"] = sticks(*w);
+        if (auto* audio = eng::AudioService::of(*w)) j["soundPaused"] = audio->system().paused();
     }
     text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return text.c_str();

@@ -89,18 +89,8 @@ public:
     // returns: its caller's stack stays as it is, so what lives there lives on with the page.
     void run(const FrameFunction& frame) override {
         frame_ = frame;
-        emscripten_set_main_loop_arg(
-            [](void* self) {
-                auto* p = static_cast<WebPlatform*>(self);
-                const double start = emscripten_get_now();
-                const bool quit = p->frame_().quit;
-                tank_web_frame_time(emscripten_get_now() - start);
-                if (quit) {
-                    emscripten_cancel_main_loop();
-                    log::info("web: the game has ended");
-                }
-            },
-            this, 0, 1);
+        emscripten_set_main_loop_arg([](void* self) { static_cast<WebPlatform*>(self)->runFrame(); }, this, 0,
+                                     1);
     }
 
     // Told by platform_web.js how the last copy of the save folder went.
@@ -109,6 +99,17 @@ public:
     }
 
 private:
+    void runFrame() {
+        if (ended_) return;
+        const double start = emscripten_get_now();
+        const bool quit = frame_().quit;
+        tank_web_frame_time(emscripten_get_now() - start);
+        if (!quit) return;
+        ended_ = true;
+        emscripten_cancel_main_loop();
+        log::info("web: the game has ended");
+    }
+
     void push(EventKind kind) {
         Event e;
         e.kind = kind;
@@ -216,6 +217,9 @@ private:
         if (away == p->away_) return EM_FALSE;
         p->away_ = away;
         p->push(away ? EventKind::PutAway : EventKind::BroughtBack);
+        // A hidden page gets no animation frames: the front end hears of it now, so that it pauses
+        // the sound before the page goes quiet rather than when it is shown again.
+        if (away && p->frame_) p->runFrame();
         return EM_FALSE;
     }
 
@@ -254,6 +258,7 @@ private:
     std::vector<Event> padEvents_;
     std::deque<Event> pending_;
     FrameFunction frame_;
+    bool ended_ = false;
     Store* store_ = nullptr;
 };
 

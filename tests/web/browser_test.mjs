@@ -2,7 +2,8 @@
 // the DevTools protocol with puppeteer-core, against the page served on 127.0.0.1:
 // 1. the menu comes up, and a screenshot of it is not blank;
 // 2. touches on PLAY, a level and the garage's START reach the level;
-// 3. a finger held on the drive stick moves the tank, while a second finger fires;
+// 3. a finger held on the drive stick moves the tank while a second finger fires, and two thumbs
+//    hold the two sticks at once; a page hidden behind another tab pauses the game's sound;
 // 4. the bot plays the first level in the page, and a reload keeps the coins and the level opened.
 // Then it measures the busy level's frame time in the page. Every check prints a line; the last line
 // counts them. Figures go to build/web/test/figures.json, screenshots beside it.
@@ -131,8 +132,11 @@ async function main() {
   try {
     const page = await browser.newPage();
     const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    page.on('pageerror', (e) => errors.push(e.message + ' ' + (e.stack || '').split('\n').slice(1, 4).join(' ')));
+    page.on('console', (m) => {
+      // Chromium's note on a synthetic touch it made uncancellable is about the test's input.
+      if (m.type() === 'error' && !/^Ignored attempt to cancel a touch/.test(m.text())) errors.push(m.text());
+    });
     // A phone-sized landscape page with touch, at a pixel ratio that is not whole.
     await page.setViewport({ width: 960, height: 540, deviceScaleFactor: 1.5, hasTouch: true });
 
@@ -216,6 +220,54 @@ async function main() {
     check(held.level.bullets < bulletsBefore, 'the second finger fired', `shells ${bulletsBefore} -> ${held.level.bullets}`);
     s = await waitFor(page, 'the sticks let go', (st) => !st.sticks.move.held && st, 5);
     check(!s.sticks.move.held, 'lifting the fingers lets the drive stick go');
+
+    // Joystick-shoot, chosen in the pause screen, shows the aim stick: two thumbs on two sticks.
+    await tap(page, target(s, 'PauseButton'));
+    const joystickShoot = (st) => (st.targets || []).find((t) => t.call === 'switchAttack' && t.arg === 1);
+    s = await waitFor(page, 'the pause screen', (st) => joystickShoot(st) && st);
+    await tap(page, joystickShoot(s));
+    s = await waitFor(page, 'RESUME', (st) => target(st, 'Resume') && st);
+    await tap(page, target(s, 'Resume'));
+    s = await waitFor(page, 'the aim stick', (st) => st.sticks.aim && st.sticks.aim.radius && st, 10);
+    const sticks = [s.sticks.move, s.sticks.aim];
+    const thumbs = [];
+    for (const [i, st] of sticks.entries()) thumbs.push({ ...(await toPage(page, st)), id: 10 + i });
+    const ends = [await toPage(page, { x: sticks[0].x - sticks[0].radius * 0.9, y: sticks[0].y }),
+                  await toPage(page, { x: sticks[1].x, y: sticks[1].y + sticks[1].radius * 0.9 })];
+    const starts = thumbs.map((t) => ({ ...t }));
+    await touch('touchStart', [thumbs[0]]);
+    await touch('touchStart', thumbs);
+    for (let step = 1; step <= 5; step++) {
+      thumbs.forEach((t, i) => {
+        t.x = starts[i].x + (ends[i].x - starts[i].x) * step / 5;
+        t.y = starts[i].y + (ends[i].y - starts[i].y) * step / 5;
+      });
+      await touch('touchMove', thumbs);
+      await sleep(30);
+    }
+    await sleep(300);
+    s = await state(page);
+    await touch('touchEnd', []);
+    check(s.sticks.move.held && s.sticks.move.value[0] < -0.6 && s.sticks.aim.held && s.sticks.aim.value[1] > 0.6,
+          'two thumbs hold the two sticks at once, drive left and aim up',
+          `move ${JSON.stringify(s.sticks.move.value)}, aim ${JSON.stringify(s.sticks.aim.value)}`);
+
+    // Hidden behind another tab, the game is put away at once: its sound pauses until it is back.
+    // What Web Audio plays is read from emscripten's OpenAL itself (its sources' states).
+    const playing = () => page.evaluate(() => Object.values(AL.currentCtx.sources)
+      .filter((src) => src.state === 0x1012 /* AL_PLAYING */).length);
+    const playingBefore = await playing();
+    const front = await browser.newPage();
+    await front.bringToFront();
+    s = await waitFor(page, 'the game put away', (st) => st.soundPaused && st, 5).catch(() => s);
+    const playingAway = await playing();
+    check(s.soundPaused === true && playingBefore > 0 && playingAway === 0,
+          'a page hidden behind another tab pauses its sound at once', `${playingBefore} sounds, ${playingAway} hidden`);
+    await page.bringToFront();
+    await front.close();
+    s = await waitFor(page, 'the game back', (st) => st.soundPaused === false && st, 5).catch(() => s);
+    const playingBack = await playing();
+    check(s.soundPaused === false && playingBack > 0, 'shown again, the sound plays on', `${playingBack} sounds`);
 
     // 4. The bot plays the first level in the page (started straight in it); what it wins is there
     // after a reload.
