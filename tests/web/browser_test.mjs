@@ -31,6 +31,7 @@ function check(ok, what, detail = '') {
   return ok;
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const viewport = { width: 640, height: 360, deviceScaleFactor: 1.5, hasTouch: true };
 
 // The page's own server, on a port the system picks.
 function serve() {
@@ -137,8 +138,9 @@ async function main() {
       // Chromium's note on a synthetic touch it made uncancellable is about the test's input.
       if (m.type() === 'error' && !/^Ignored attempt to cancel a touch/.test(m.text())) errors.push(m.text());
     });
-    // A phone-sized landscape page with touch, at a pixel ratio that is not whole.
-    await page.setViewport({ width: 960, height: 540, deviceScaleFactor: 1.5, hasTouch: true });
+    // A small phone's landscape page with touch, at a pixel ratio that is not whole (software GL
+    // draws every pixel on the CPU, so the test keeps them few).
+    await page.setViewport(viewport);
 
     // 1. The menu.
     await page.goto(url);
@@ -154,7 +156,7 @@ async function main() {
                         firstPictureMs: Math.round(start.firstPicture),
                         downloads: start.resources };
     const canvas = await page.evaluate(() => ({ w: canvas.width, h: canvas.height }));
-    check(canvas.w === 1440 && canvas.h === 810, 'the canvas has the device\'s pixels', `${canvas.w}x${canvas.h}`);
+    check(canvas.w === 960 && canvas.h === 540, 'the canvas has the device\'s pixels', `${canvas.w}x${canvas.h}`);
     const menuColours = await colours(page, await screenshot(page, 'menu.png'));
     check(menuColours > 40, 'the menu\'s screenshot is not blank', `${menuColours} colours`);
 
@@ -272,7 +274,7 @@ async function main() {
     // 4. The bot plays the first level in the page (started straight in it); what it wins is there
     // after a reload.
     const coinsBefore = s.store.Credits;
-    await page.goto(url + '?scene=RealGamePlay&level=0&autoplay');
+    await page.goto(url + '?scene=RealGamePlay&level=0&autoplay&battery-saver');  // 30 pictures a second
     s = await waitFor(page, 'the bot to win the first level and its coins',
                       (st) => st.store && (st.store.LEVEL_LOCK || 0) >= 1 && st.store.Credits > coinsBefore && st, 90);
     const coins = s.store.Credits;
@@ -285,7 +287,7 @@ async function main() {
     // A tab closed and opened again.
     await page.close();
     const again = await browser.newPage();
-    await again.setViewport({ width: 960, height: 540, deviceScaleFactor: 1.5, hasTouch: true });
+    await again.setViewport(viewport);
     await again.goto(url);
     s = await waitFor(again, 'the game in a new tab', (st) => st.store && Object.keys(st.store).length && st);
     check(s.store.Credits === coins && s.store.LEVEL_LOCK >= 1, 'a closed tab keeps them too');

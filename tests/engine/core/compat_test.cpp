@@ -15,17 +15,28 @@
 
 namespace {
 
-std::string library(float v) {
+// The text one of the conversions writes for `v`.
+template <class Convert, class T>
+std::string written(Convert convert, T v) {
     char buf[128];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    auto r = convert(buf, buf + sizeof buf, v);
+    EXPECT_EQ(r.ec, std::errc{}) << v;
     return std::string(buf, r.ptr);
 }
 
+// Floats in fixed notation, doubles in the shortest form.
+std::string library(float v) {
+    return written([](char* f, char* l, float x) { return std::to_chars(f, l, x, std::chars_format::fixed); },
+                   v);
+}
 std::string byPrintf(float v) {
-    char buf[128];
-    auto r = eng::compat::toCharsFixedByPrintf(buf, buf + sizeof buf, v);
-    EXPECT_EQ(r.ec, std::errc{}) << v;
-    return std::string(buf, r.ptr);
+    return written(eng::compat::toCharsFixedByPrintf, v);
+}
+std::string library(double v) {
+    return written([](char* f, char* l, double x) { return std::to_chars(f, l, x); }, v);
+}
+std::string byPrintf(double v) {
+    return written(eng::compat::toCharsByPrintf, v);
 }
 
 TEST(CompatToChars, MatchesTheLibraryOnChosenValues) {
@@ -76,19 +87,6 @@ TEST(CompatToChars, ReportsARangeTooShort) {
     auto r = eng::compat::toCharsFixedByPrintf(buf, buf + sizeof buf, 1234.5f);
     EXPECT_EQ(r.ec, std::errc::value_too_large);
     EXPECT_EQ(r.ptr, buf + sizeof buf);
-}
-
-std::string library(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
-std::string byPrintf(double v) {
-    char buf[64];
-    auto r = eng::compat::toCharsByPrintf(buf, buf + sizeof buf, v);
-    EXPECT_EQ(r.ec, std::errc{}) << v;
-    return std::string(buf, r.ptr);
 }
 
 TEST(CompatToChars, DoublesMatchTheLibraryInTheirShortestForm) {
