@@ -21,6 +21,7 @@
 #include "engine/render/gl_window.h"
 #include "engine/render/renderer.h"
 #include "engine/services/device.h"
+#include "engine/ui/screen_fit.h"
 
 namespace app {
 
@@ -48,19 +49,24 @@ struct Desktop {
     eng::vec2 windowSize() const {
         return {static_cast<float>(window->windowWidth()), static_cast<float>(window->windowHeight())};
     }
-    eng::vec2 mousePoint(int x, int y) const {
-        return eng::render::DesktopControls::toScreen({static_cast<float>(x), static_cast<float>(y)},
-                                                      windowSize(), pixelSize());
+    // The game's area of the window (letterboxed where the window's shape asks for it).
+    eng::Screen& screen() { return *host.world().system<eng::Screen>(); }
+    eng::vec2 areaSize() { return {static_cast<float>(screen().width), static_cast<float>(screen().height)}; }
+    // A window point as a point of the game's area.
+    eng::vec2 inArea(eng::vec2 windowPixel) {
+        return windowPixel - eng::vec2(static_cast<float>(screen().x), static_cast<float>(screen().y));
     }
-    eng::vec2 fingerPoint(float x, float y) const {
+    eng::vec2 mousePoint(int x, int y) {
+        return inArea(eng::render::DesktopControls::toScreen({static_cast<float>(x), static_cast<float>(y)},
+                                                             windowSize(), pixelSize()));
+    }
+    eng::vec2 fingerPoint(float x, float y) {
         eng::vec2 px = pixelSize();
-        return {x * px.x, (1.f - y) * px.y};
+        return inArea({x * px.x, (1.f - y) * px.y});
     }
     void keepScreenSize() {
-        if (auto* s = host.world().system<eng::Screen>()) {
-            s->width = std::max(1, window->pixelWidth());
-            s->height = std::max(1, window->pixelHeight());
-        }
+        if (auto* s = host.world().system<eng::Screen>())
+            eng::fitScreen(*s, std::max(1, window->pixelWidth()), std::max(1, window->pixelHeight()));
     }
     // A minimised or hidden window puts the game away, as a phone does an app in the background:
     // the game stands still, its sound pauses and what was held is let go, until the window is back.
@@ -77,7 +83,7 @@ struct Desktop {
 
     // A press on the test-ad overlay goes to the overlay, not the game.
     bool overlayTakes(eng::vec2 p) {
-        return eng::render::Renderer::adOverlayClick(host.world(), p, pixelSize());
+        return eng::render::Renderer::adOverlayClick(host.world(), p, areaSize());
     }
 
     void openPad(int index) {
@@ -158,7 +164,10 @@ struct Desktop {
         if (auto* d = host.world().system<eng::Device>(); d && d->quitRequested()) quit = true;
     }
 
-    void draw() { renderer->render(host.world(), window->pixelWidth(), window->pixelHeight()); }
+    void draw() {
+        const eng::Screen& s = screen();
+        renderer->render(host.world(), s.width, s.height, s.x, s.y);
+    }
 };
 
 }  // namespace
@@ -183,6 +192,10 @@ int runDesktop(const Options& options) {
     ws.hidden = screenshot;
     ws.fullscreen = options.fullscreen && !screenshot;
     ws.vsync = !screenshot;
+    if (options.windowWidth > 0) {
+        ws.width = options.windowWidth;
+        ws.height = options.windowHeight;
+    }
     std::string error;
     d.window = eng::render::GlWindow::create(ws, error);
     if (!d.window) {
@@ -191,7 +204,9 @@ int runDesktop(const Options& options) {
                      error.c_str());
         return 2;
     }
-    d.renderer = eng::render::Renderer::create({}, error);
+    eng::render::RendererSettings rs;
+    rs.pictureFolder = settings.contentDir / "ui";
+    d.renderer = eng::render::Renderer::create(rs, error);
     if (!d.renderer) {
         std::fprintf(stderr, "tankgame: the renderer does not work on %s: %s\n",
                      d.window->glVersion().c_str(), error.c_str());

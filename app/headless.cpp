@@ -12,8 +12,10 @@
 #include "app/game_host.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/screen.h"
 #include "engine/input/input_script.h"
 #include "engine/input/touch_input.h"
+#include "engine/ui/screen_fit.h"
 
 namespace app {
 
@@ -37,6 +39,9 @@ int runHeadless(const Options& options) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }
+    if (options.windowWidth > 0)
+        if (auto* screen = host.world().system<eng::Screen>())
+            eng::fitScreen(*screen, options.windowWidth, options.windowHeight);
     if (!options.input.empty()) {
         auto script = eng::InputScript::load(options.input.string(), &error);
         eng::TouchInput* input = host.world().system<eng::TouchInput>();

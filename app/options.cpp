@@ -17,6 +17,9 @@ bool parseNumber(const std::string& s, double& out) {
 
 // Longer runs than this are asked for by mistake; the frame count must fit in a long long.
 constexpr double kMaxSeconds = 1e9;
+// Window sides: big enough for the screens' controls, small enough for any GL's framebuffer.
+constexpr int kMinWindow = 200;
+constexpr int kMaxWindow = 8192;
 
 template <class Int>
 bool parseInt(const std::string& s, Int& out) {
@@ -41,7 +44,8 @@ std::string usage() {
            "  --progress            headless: print a progress line while running\n"
            "  --verbose             show the game's diagnostic log lines (warnings and errors always show)\n"
            "  --screenshot FILE     desktop: render --frames frames and write a PNG\n"
-           "  --fullscreen          desktop: start in full screen\n";
+           "  --fullscreen          desktop: start in full screen\n"
+           "  --window WxH          the window's size in pixels (headless: the screen's), e.g. 720x1280\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -78,6 +82,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--screenshot") {
             if (!value(v)) return std::nullopt;
             o.screenshot = v;
+        } else if (a == "--window") {
+            if (!value(v)) return std::nullopt;
+            const std::size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
+                w < kMinWindow || h < kMinWindow || w > kMaxWindow || h > kMaxWindow) {
+                error = "--window needs a size such as 1280x720 (each side " + std::to_string(kMinWindow) +
+                        " to " + std::to_string(kMaxWindow) + "), got '" + v + "'";
+                return std::nullopt;
+            }
+            o.windowWidth = w;
+            o.windowHeight = h;
         } else if (a == "--scene") {
             if (!value(v)) return std::nullopt;
             o.scene = v;

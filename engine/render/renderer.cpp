@@ -146,6 +146,7 @@ in vec2 vUv;
 flat in vec4 vShape;
 flat in vec4 vFill;
 uniform sampler2D uAtlas;
+uniform sampler2D uPictures;
 layout(location = 0) out vec4 fragColor;
 
 float roundBox(vec2 p, vec2 b, float r) {
@@ -198,10 +199,16 @@ void main() {
     vec2 halfSize = vShape.yz;
     if (filledAway(vLocal, halfSize)) discard;
     float alpha = 1.0;
-    if (kind > 5.5) {
+    vec3 rgb = vec3(1.0);
+    if (kind > 6.5) {
+        vec4 p = texture(uPictures, vUv);  // premultiplied
+        alpha = p.a;
+        rgb = p.a > 0.0 ? p.rgb / p.a : vec3(0.0);
+    } else if (kind > 5.5) {
         float s = texture(uAtlas, vUv).r;
         float w = max(fwidth(s) * 0.75, 0.02);
-        alpha = smoothstep(0.5 - w, 0.5 + w, s);
+        float edge = 0.5 - vFill.x;  // an outline layer's edge lies further out
+        alpha = smoothstep(edge - w, edge + w, s);
     } else if (kind > 0.5) {
         float border = vFill.x;
         float d;
@@ -215,7 +222,7 @@ void main() {
     }
     alpha *= vColor.a;
     if (alpha <= 0.002) discard;
-    fragColor = vec4(vColor.rgb, alpha);
+    fragColor = vec4(vColor.rgb * rgb, alpha);
 }
 )";
 
@@ -297,13 +304,13 @@ struct GpuMesh {
 struct Renderer::Gpu {
     Program mesh, particle, line, ui;
     GLint lightDirection = -1, lightColor = -1, ambient = -1, textureSampler = -1;
-    GLint particleRight = -1, particleUp = -1, uiScreen = -1, uiAtlas = -1;
+    GLint particleRight = -1, particleUp = -1, uiScreen = -1, uiAtlas = -1, uiPictures = -1;
     std::array<GpuMesh, std::size(kPrimitiveNames)> primitives{};
     GpuMesh quad;
     GLuint instanceBuffer = 0, particleBuffer = 0, lineVao = 0, lineBuffer = 0, uiVao = 0, uiBuffer = 0;
     std::size_t instanceCapacity = 0, particleCapacity = 0, lineCapacity = 0, uiCapacity = 0;
     std::vector<GLuint> textures;  // by SceneDrawList texture index
-    GLuint white = 0, atlas = 0;
+    GLuint white = 0, atlas = 0, pictures = 0;
     std::unordered_set<std::string> unknownTextures;
     std::unique_ptr<UiBatch> uiBatch;
     std::vector<MeshInstance> packed;  // every batch's instances, back to back
@@ -322,6 +329,7 @@ struct Renderer::Gpu {
             if (t != white) glDeleteTextures(1, &t);
         glDeleteTextures(1, &white);
         glDeleteTextures(1, &atlas);
+        glDeleteTextures(1, &pictures);
         for (const Program* p : {&mesh, &particle, &line, &ui}) glDeleteProgram(p->id);
     }
     std::vector<GpuMesh*> allMeshes() {
@@ -404,6 +412,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
     g.particleUp = g.particle.uniform("uUp");
     g.uiScreen = g.ui.uniform("uScreen");
     g.uiAtlas = g.ui.uniform("uAtlas");
+    g.uiPictures = g.ui.uniform("uPictures");
 
     glGenBuffers(1, &g.instanceBuffer);
     glGenBuffers(1, &g.particleBuffer);
@@ -439,7 +448,16 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    g.uiBatch = std::make_unique<UiBatch>(settings.regularFont, settings.boldFont);
+    glGenTextures(1, &g.pictures);
+    glBindTexture(GL_TEXTURE_2D, g.pictures);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, PictureAtlas::kSize, PictureAtlas::kSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    g.uiBatch = std::make_unique<UiBatch>(settings.regularFont, settings.boldFont, settings.pictureFolder);
     if (!g.uiBatch->hasFonts()) log::warn("render: text is not drawn without its fonts");
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
         log::warn("render: GL error " + std::to_string(e) + " while setting up");
@@ -456,19 +474,26 @@ void Renderer::prepare(World& world, int width, int height) {
     g.uiBatch->build(world, screen, diagnostics_);
 }
 
-void Renderer::render(World& world, int width, int height) {
+void Renderer::render(World& world, int width, int height, int x, int y) {
     Gpu& g = *gpu_;
     stats_ = {};
     if (width <= 0 || height <= 0) return;
     const vec2 screen(static_cast<float>(width), static_cast<float>(height));
     prepare(world, width, height);
 
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    if (x != 0 || y != 0) {  // the bands around a letterboxed area
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, width, height);
+    }
     const vec4 clear = scene_.hasCamera ? scene_.clearColor : vec4(0.f, 0.f, 0.f, 1.f);
     glClearColor(clear.r, clear.g, clear.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 
     if (scene_.hasCamera) {
         const mat4 viewProjection = scene_.projection * scene_.view;
@@ -575,19 +600,30 @@ void Renderer::render(World& world, int width, int height) {
                         ui.atlas().pixels().data());
         ui.atlas().clearDirty();
     }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.pictures);
+    if (ui.pictures().dirty()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, PictureAtlas::kSize, PictureAtlas::kSize, GL_RGBA,
+                        GL_UNSIGNED_BYTE, ui.pictures().pixels().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        ui.pictures().clearDirty();
+    }
+    glActiveTexture(GL_TEXTURE0);
     if (!ui.vertices().empty()) {
         upload(GL_ARRAY_BUFFER, g.uiBuffer, g.uiCapacity, ui.vertices().data(),
                ui.vertices().size() * sizeof(UiVertex));
         glUseProgram(g.ui.id);
         glUniform2f(g.uiScreen, screen.x, screen.y);
         glUniform1i(g.uiAtlas, 0);
+        glUniform1i(g.uiPictures, 1);
         glBindVertexArray(g.uiVao);
         for (const UiRange& range : ui.ranges()) {
             if (range.count == 0) continue;
             if (range.clipped) {
                 if (range.clip.width <= 0.f || range.clip.height <= 0.f) continue;
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(static_cast<GLint>(range.clip.x), static_cast<GLint>(range.clip.y),
+                glScissor(x + static_cast<GLint>(range.clip.x), y + static_cast<GLint>(range.clip.y),
                           static_cast<GLsizei>(range.clip.width + 0.5f),
                           static_cast<GLsizei>(range.clip.height + 0.5f));
             } else {

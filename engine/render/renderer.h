@@ -5,6 +5,7 @@
 // only reads the world; the draw count depends on the kinds of things drawn, not their number.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@ struct RenderStats {
 struct RendererSettings {
     std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::filesystem::path pictureFolder;  // the UI's pictures (content/ui)
 };
 
 class Renderer {
@@ -37,8 +39,9 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Draws one frame into the default framebuffer of the given size in pixels.
-    void render(World& world, int width, int height);
+    // Draws one frame into the default framebuffer, in the area of the given size in pixels whose
+    // bottom left corner is at (x, y); what lies outside that area is cleared to black.
+    void render(World& world, int width, int height, int x = 0, int y = 0);
     // The CPU half of render(): the scene's instance lists and the UI's vertex list, no GL calls.
     void prepare(World& world, int width, int height);
     // The developer's diagnostics line (the frame-rate counter), drawn top left while not empty.
