@@ -117,18 +117,4 @@ float Font::kerning(std::uint32_t a, std::uint32_t b) const {
            scale_;
 }
 
-std::uint32_t nextCodepoint(std::string_view s, std::size_t& i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = byte(i++);
-    if (c < 0x80) return c;
-    int extra = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0) return 0xFFFD;
-    std::uint32_t cp = c & (0x3Fu >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (byte(i++) & 0x3Fu);
-    }
-    return cp;
-}
-
 }  // namespace eng::render

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/ui/text_layout.h"
+
 namespace eng::render {
 
 class Atlas {
@@ -78,7 +80,6 @@ private:
     AtlasGlyph unknown_;
 };
 
-// Next code point of UTF-8 text, advancing `i`; malformed bytes read as U+FFFD.
-std::uint32_t nextCodepoint(std::string_view s, std::size_t& i);
+using eng::nextCodepoint;  // engine/ui/text_layout.h
 
 }  // namespace eng::render

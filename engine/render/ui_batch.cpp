@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -45,6 +46,8 @@ UiBatch::UiBatch(const std::string& regularFont, const std::string& boldFont,
     : pictures_(pictureFolder) {
     regular_ = Font::load(regularFont, atlas_);
     bold_ = Font::load(boldFont, atlas_);
+    regularMetrics_ = regular_ ? FontMetrics::load(regularFont) : nullptr;
+    boldMetrics_ = bold_ ? FontMetrics::load(boldFont) : nullptr;
     if (regular_ && !bold_) log::warn("render: no bold font; bold text uses the regular one");
     icons_ = std::make_unique<IconSet>(atlas_);
 }
@@ -104,80 +107,45 @@ void UiBatch::icon(Rect r, std::string_view name, vec4 color, vec4 fill) {
          vec4(static_cast<float>(UiShape::Distance), half, 0.f), fill);
 }
 
-bool UiBatch::picture(Rect r, std::string_view name, vec4 color, vec4 fill) {
+bool UiBatch::picture(Rect r, std::string_view name, vec4 color, vec4 fill, bool cover) {
     const PictureAtlas::Entry* e = pictures_.find(name);
     if (!e) return false;
     if (r.width <= 0.f || r.height <= 0.f || color.a <= 0.002f) return true;
-    const float k =
-        std::min(r.width / static_cast<float>(e->width), r.height / static_cast<float>(e->height));
-    const vec2 half = vec2(static_cast<float>(e->width), static_cast<float>(e->height)) * k * 0.5f;
+    const vec2 size(static_cast<float>(e->width), static_cast<float>(e->height));
     const vec2 c = r.center();
+    vec2 uv0(e->u0, e->v0), uv1(e->u1, e->v1);
+    vec2 half = r.size() * 0.5f;
+    if (cover) {
+        // The part of the picture with the rect's shape, from its middle.
+        const float k = std::max(r.width / size.x, r.height / size.y);
+        const vec2 seen = r.size() / (size * k);  // 0..1 of the picture on each axis
+        const vec2 mid = (uv0 + uv1) * 0.5f, span = (uv1 - uv0) * seen * 0.5f;
+        uv0 = mid - span;
+        uv1 = mid + span;
+    } else {
+        half = size * std::min(r.width / size.x, r.height / size.y) * 0.5f;
+    }
     fill.x = 0.f;
-    emit({c.x - half.x, c.y - half.y, half.x * 2.f, half.y * 2.f}, half, {e->u0, e->v0}, {e->u1, e->v1},
-         color, vec4(static_cast<float>(UiShape::Picture), half, 0.f), fill);
+    emit({c.x - half.x, c.y - half.y, half.x * 2.f, half.y * 2.f}, half, uv0, uv1, color,
+         vec4(static_cast<float>(UiShape::Picture), half, 0.f), fill);
     return true;
 }
 
 float UiBatch::measure(std::string_view s, float pixels, bool bold) {
-    Font* f = bold && bold_ ? bold_.get() : regular_.get();
-    if (!f) return 0.f;
-    float k = pixels / Font::kBakePixels, w = 0.f;
-    std::uint32_t prev = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        std::uint32_t cp = nextCodepoint(s, i);
-        if (prev) w += f->kerning(prev, cp) * k;
-        w += f->glyph(cp).advance * k;
-        prev = cp;
-    }
-    return w;
+    const FontMetrics* m = bold && boldMetrics_ ? boldMetrics_.get() : regularMetrics_.get();
+    return m ? m->width(s, pixels) : 0.f;
 }
 
 void UiBatch::text(std::string_view s, Rect r, float pixels, TextAlignment align, vec4 color, bool bold,
                    float outline) {
     Font* f = bold && bold_ ? bold_.get() : regular_.get();
-    if (!f || s.empty() || pixels <= 0.5f || color.a <= 0.002f) return;
+    const FontMetrics* m = bold && boldMetrics_ ? boldMetrics_.get() : regularMetrics_.get();
+    if (!f || !m || s.empty() || pixels <= 0.5f || color.a <= 0.002f) return;
     const float k = pixels / Font::kBakePixels;
 
-    // Lines: explicit breaks, and word wrap where a line would leave the rect.
-    struct Line {
-        std::size_t begin, end;
-        float width;
-    };
-    std::vector<Line> lines;
-    {
-        std::size_t begin = 0, lastSpace = std::string_view::npos;
-        float width = 0.f, widthAtSpace = 0.f;
-        std::uint32_t prev = 0;
-        for (std::size_t i = 0; i < s.size();) {
-            std::size_t at = i;
-            std::uint32_t cp = nextCodepoint(s, i);
-            if (cp == '\n') {
-                lines.push_back({begin, at, width});
-                begin = i;
-                width = 0.f;
-                prev = 0;
-                lastSpace = std::string_view::npos;
-                continue;
-            }
-            float adv = (prev ? f->kerning(prev, cp) * k : 0.f) + f->glyph(cp).advance * k;
-            if (cp == ' ') {
-                lastSpace = at;
-                widthAtSpace = width;
-            }
-            if (width + adv > r.width + 0.5f && lastSpace != std::string_view::npos && cp != ' ') {
-                lines.push_back({begin, lastSpace, widthAtSpace});
-                begin = lastSpace + 1;
-                i = begin;
-                width = 0.f;
-                prev = 0;
-                lastSpace = std::string_view::npos;
-                continue;
-            }
-            width += adv;
-            prev = cp;
-        }
-        lines.push_back({begin, s.size(), width});
-    }
+    // Lines: explicit breaks, and word wrap where a line would leave the rect (engine/ui's rule,
+    // which layout checks measure by).
+    const std::vector<TextLine> lines = breakLines(*m, s, pixels, r.width);
 
     const float lineHeight = f->lineHeight() * k;
     const float block =
@@ -190,7 +158,7 @@ void UiBatch::text(std::string_view s, Rect r, float pixels, TextAlignment align
     const float reach = std::min(outline / k, Font::kPadding * 0.85f) * (128.f / Font::kPadding) / 255.f;
     const vec4 fill(std::max(0.f, reach), 0.f, 0.f, 0.f);
     for (std::size_t li = 0; li < lines.size(); ++li) {
-        const Line& line = lines[li];
+        const TextLine& line = lines[li];
         float x = column == 0   ? r.x
                   : column == 1 ? r.x + (r.width - line.width) * 0.5f
                                 : r.x + r.width - line.width;
@@ -246,12 +214,14 @@ void UiBatch::drawShape(const Sprite* sprite, Rect r, vec4 color, float scale, v
     case SpriteShape::Star: quad(r, color, UiShape::Star, 0, border, fill); break;
     case SpriteShape::Icon: icon(r, sprite->icon, color, fill); break;
     case SpriteShape::Picture:
-        if (!picture(r, sprite->picture, color, fill)) icon(r, sprite->picture, color, fill);
+        if (!picture(r, sprite->picture, color, fill, sprite->cover)) icon(r, sprite->picture, color, fill);
         break;
     }
 }
 
-void UiBatch::drawImage(const Image& image, const RectLayout& layout, vec4 tint, ButtonState state) {
+void UiBatch::drawImage(const Image& image, const RectLayout& layout, vec4 tint,
+                        std::optional<ButtonState> button) {
+    const ButtonState state = button.value_or(ButtonState::Normal);
     Rect r = layout.rect();
     vec4 color = toVec4(image.drawColor()) * tint;
     const Sprite* sprite = image.sprite.ptr;
@@ -274,8 +244,8 @@ void UiBatch::drawImage(const Image& image, const RectLayout& layout, vec4 tint,
         }
         return;
     }
-    // A bevelled face: its lip below it, the face, a gloss over the face's upper half; pressed,
-    // the face sinks onto the lip.
+    // A bevelled face: its lip below it, the face, and on a button a gloss over the face's upper
+    // half; pressed, the face sinks onto the lip.
     const bool pressed = state == ButtonState::Pressed;
     const float sink = pressed ? bevel * 0.7f : 0.f;
     Rect face{r.x, r.y + bevel - sink, r.width, r.height - bevel};
@@ -291,11 +261,20 @@ void UiBatch::drawImage(const Image& image, const RectLayout& layout, vec4 tint,
     quad(lip, vec4(vec3(color) * 0.62f, color.a), UiShape::RoundedRect, radius, 0, fill);
     vec4 faceColor = pressed ? vec4(vec3(color) * 0.9f, color.a) : color;
     quad(face, faceColor, UiShape::RoundedRect, radius, 0, fill);
+    if (!button) return;
     const float inset = std::max(1.f, 4.f * scale);
-    Rect gloss{face.x + inset, face.y + face.height * 0.52f, face.width - inset * 2.f,
-               face.height * 0.48f - inset};
-    quad(gloss, vec4(1.f, 1.f, 1.f, (pressed ? 0.08f : 0.16f) * color.a), UiShape::RoundedRect,
-         std::max(0.f, radius - inset), 0, fill);
+    const vec4 shine(1.f, 1.f, 1.f, (pressed ? 0.08f : 0.16f) * color.a);
+    if (radius * 2.f >= std::min(face.width, face.height) - 1.f && face.height > face.width * 0.6f) {
+        // A round face: an oval of light in its upper half.
+        quad({face.x + face.width * 0.16f, face.y + face.height * 0.5f, face.width * 0.68f,
+              face.height * 0.42f},
+             shine, UiShape::Ellipse, 0, 0, fill);
+    } else {
+        Rect gloss{face.x + inset, face.y + face.height * 0.52f, face.width - inset * 2.f,
+                   face.height * 0.48f - inset};
+        quad(gloss, shine, UiShape::RoundedRect, std::max(0.f, std::min(radius - inset, gloss.height * 0.5f)),
+             0, fill);
+    }
 }
 
 void UiBatch::drawText(const Text& t, const RectLayout& layout) {
@@ -325,14 +304,12 @@ void UiBatch::visit(const GameObject& object) {
         if (const auto* tr = object.getComponent<UiTransition>(); tr && tr->enabled()) {
             auto it = std::find_if(shown_.begin(), shown_.end(),
                                    [&](const Shown& s) { return s.object.get() == &object; });
-            if (it == shown_.end() || it->build + 1 < builds_) {
-                if (it == shown_.end()) {
-                    Shown fresh;
-                    fresh.object = const_cast<GameObject*>(&object);  // a handle: read, never changed
-                    it = shown_.insert(shown_.end(), std::move(fresh));
-                }
-                it->since = now_;
+            if (it == shown_.end()) {
+                Shown fresh;
+                fresh.object = const_cast<GameObject*>(&object);  // a handle: read, never changed
+                it = shown_.insert(shown_.end(), std::move(fresh));
             }
+            it->since = tr->shownAt();
             shown = &*it;
             shown->build = builds_;
             shown->order = canvasOrder_;
@@ -371,7 +348,7 @@ void UiBatch::visit(const GameObject& object) {
         }
         if (const Image* img = object.getComponent<Image>(); img && img->enabled()) {
             vec4 tint(1.f);
-            ButtonState state = ButtonState::Normal;
+            std::optional<ButtonState> state;
             for (const Tint& t : tints_)
                 if (t.image == img) {
                     tint = t.color;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_layout.h"
 
 namespace eng {
 class World;
@@ -82,9 +84,9 @@ public:
     void quad(Rect r, vec4 color, UiShape shape = UiShape::Solid, float radius = 0, float border = 0,
               vec4 fill = vec4(0.f));
     void icon(Rect r, std::string_view name, vec4 color, vec4 fill = vec4(0.f));
-    // A picture of the picture folder, as large as fits in r with its own shape, centred; false
-    // (nothing drawn) when there is no such picture.
-    bool picture(Rect r, std::string_view name, vec4 color, vec4 fill = vec4(0.f));
+    // A picture of the picture folder, as large as fits in r with its own shape, centred (cover:
+    // filling r, its middle part); false (nothing drawn) when there is no such picture.
+    bool picture(Rect r, std::string_view name, vec4 color, vec4 fill = vec4(0.f), bool cover = false);
     // `outline`: the outline layer's reach in pixels (0: the letters themselves).
     void text(std::string_view s, Rect r, float pixels, TextAlignment align, vec4 color, bool bold,
               float outline = 0.f);
@@ -102,7 +104,9 @@ public:
 private:
     void visit(const GameObject& object);
     void drawWorldCanvases(World& world);
-    void drawImage(const Image& image, const RectLayout& layout, vec4 tint, ButtonState state);
+    // `button`: the state of the button this image is the face of, if it is one.
+    void drawImage(const Image& image, const RectLayout& layout, vec4 tint,
+                   std::optional<ButtonState> button);
     void drawShape(const Sprite* sprite, Rect r, vec4 color, float scale, vec4 fill);
     void drawText(const Text& text, const RectLayout& layout);
     void drawAdOverlay(World& world, vec2 screen);
@@ -119,6 +123,7 @@ private:
     Atlas atlas_;
     PictureAtlas pictures_;
     std::unique_ptr<Font> regular_, bold_;
+    std::unique_ptr<FontMetrics> regularMetrics_, boldMetrics_;
     std::unique_ptr<IconSet> icons_;
     std::vector<UiVertex> vertices_;
     std::vector<UiRange> ranges_;
@@ -140,8 +145,8 @@ private:
 
     struct Shown {
         Ref<GameObject> object;
-        double since = 0;  // real time it came up
-        std::uint64_t build = 0;
+        double since = 0;         // real time it came up
+        std::uint64_t build = 0;  // the last build that drew it
         int order = 0;
         float leaveDuration = 0.f;
         vec2 centre{0.f};
