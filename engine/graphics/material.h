@@ -63,6 +63,7 @@ public:
     float cornerRadius = 0;  // RoundedRect, in pixels of the reference resolution
     float border = 0;        // Ring thickness, or an outline width for the other shapes (0: filled)
     float bevel = 0;         // depth of the lip below the face, in pixels of the reference resolution
+    bool cover = false;      // Picture: fill the whole rect, cropping what runs over (else: fit inside)
 
     template <class V>
     void fields(V& v) {
@@ -74,6 +75,7 @@ public:
         v("cornerRadius", cornerRadius);
         v("border", border);
         v("bevel", bevel);
+        v("cover", cover);
     }
 };
 

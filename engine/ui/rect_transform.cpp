@@ -53,16 +53,16 @@ RectLayout layoutOf(const GameObject& object) {
     const Transform& t = object.transform();
     RectLayout parent = t.parent() ? layoutOf(t.parent()->gameObject()) : bareScreen(object);
     if (object.getComponent<SafeArea>()) {
-        // The parent's rect less the screen's safe insets, in the parent's units.
+        // Anchored in the parent's rect less the screen's safe insets.
         const Rect r = parent.rect();
         const Insets in = safeInsets(bareScreen(object).size);
         const vec2 lo(r.x + in.left, r.y + in.bottom);
         const vec2 hi(std::max(lo.x, r.x + r.width - in.right), std::max(lo.y, r.y + r.height - in.top));
-        RectLayout l;
-        l.offset = (lo + hi) * 0.5f;
-        l.scale = parent.scale;
-        l.size = (hi - lo) / glm::max(glm::abs(parent.scale), vec2(1e-6f));
-        return l;
+        RectLayout safe;
+        safe.offset = (lo + hi) * 0.5f;
+        safe.scale = parent.scale;
+        safe.size = (hi - lo) / glm::max(glm::abs(parent.scale), vec2(1e-6f));
+        parent = safe;
     }
     const auto* rt = object.getComponent<RectTransform>();
     if (!rt) {

@@ -30,9 +30,8 @@ struct Insets {
 // notch or camera sits at a side in landscape, a further 4% of the width left and right.
 Insets safeInsets(vec2 area);
 
-// Lays its object out over its parent's rect less the safe insets of the screen (its own anchors,
-// size and position are not read), so that HUD controls placed inside stay where a thumb and the
-// eye can reach them. Meant as a direct child of a screen-space canvas.
+// Its object is anchored in its parent's rect less the safe insets of the screen, so that a HUD
+// control at a corner stays where a thumb and the eye can reach it on any phone.
 class SafeArea final : public Component {
     ENG_COMPONENT(SafeArea)
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/world.h"
+
 namespace eng {
 
 UiTransition::Pose UiTransition::entrance(float progress) const {
@@ -12,6 +14,10 @@ UiTransition::Pose UiTransition::entrance(float progress) const {
     p.offset = fromOffset * (1.f - e);
     p.alpha = evaluate(Ease::OutQuad, std::min(1.f, t * 1.6f));  // opaque before the overshoot ends
     return p;
+}
+
+void UiTransition::onEnable() {
+    shownAt_ = world().time().realTime();
 }
 
 }  // namespace eng

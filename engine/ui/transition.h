@@ -37,6 +37,13 @@ public:
         float alpha = 1.f;
     };
     Pose entrance(float progress) const;
+    // The world's real time when the panel last came up (shown, or made shown).
+    double shownAt() const { return shownAt_; }
+
+    void onEnable() override;
+
+private:
+    double shownAt_ = 0;
 };
 
 }  // namespace eng

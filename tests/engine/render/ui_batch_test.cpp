@@ -379,7 +379,6 @@ TEST_F(Ui, PanelsEnterGrowingAndLeaveAFadingPictureUnlessTheSceneChanged) {
         Box b = bounds(batch.vertices());
         return b.hi.x - b.lo.x;
     };
-    world.step(1.f / 60);
     build();
     EXPECT_TRUE(batch.vertices().empty()) << "clear as it comes up";
     for (int i = 0; i < 6; ++i) world.step(1.f / 60);
@@ -407,7 +406,6 @@ TEST_F(Ui, PanelsEnterGrowingAndLeaveAFadingPictureUnlessTheSceneChanged) {
     EXPECT_TRUE(batch.vertices().empty()) << "gone after leaveDuration";
 
     panel->setActive(true);  // shown again: enters again
-    for (int i = 0; i < 6; ++i) world.step(1.f / 60);
     build();
     EXPECT_TRUE(batch.vertices().empty());
     for (int i = 0; i < 6; ++i) world.step(1.f / 60);

@@ -228,16 +228,20 @@ TEST(ScreenFit, ASafeAreaKeepsClearOfTheEdgesAndOfTheNotchOnWideScreens) {
     for (const Case c : {Case{1280, 720, 21.6f, 21.6f}, Case{2560, 1080, 32.4f + 102.4f, 32.4f}}) {
         uitest::UiWorld ui(c.width, c.height);
         eng::GameObject* canvas = ui.canvas("canvas");
-        eng::GameObject* safe = ui.element(canvas, "safe", {300, 300}, {10, 10});  // its own rect is ignored
+        eng::GameObject* safe = ui.element(canvas, "safe", {0, 0}, {0, 0});
+        safe->getComponent<RectTransform>()->stretchToParent();
         safe->addComponent<eng::SafeArea>();
-        eng::GameObject* corner = ui.element(safe, "pause", {0, 0}, {100, 100});
+        eng::GameObject* corner = ui.element(canvas, "pause", {-10, -10}, {100, 100});
+        corner->addComponent<eng::SafeArea>();
         auto* rt = corner->getComponent<RectTransform>();
         rt->anchorMin = rt->anchorMax = rt->pivot = vec2(1, 1);
         const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
         expectRect(safe->getComponent<RectTransform>()->rect(),
-                   Rect{c.side, c.edge, w - 2 * c.side, h - 2 * c.edge}, "safe area");
+                   Rect{c.side, c.edge, w - 2 * c.side, h - 2 * c.edge},
+                   "a stretched element fills the safe area");
         const Rect r = rt->rect();
-        EXPECT_NEAR(r.x + r.width, w - c.side, 1e-3f) << "a corner control sits at the safe corner";
-        EXPECT_NEAR(r.y + r.height, h - c.edge, 1e-3f);
+        const float s = canvas->getComponent<eng::Canvas>()->scaleFactor();
+        EXPECT_NEAR(r.x + r.width, w - c.side - 10 * s, 1e-3f) << "a corner control keeps to the safe corner";
+        EXPECT_NEAR(r.y + r.height, h - c.edge - 10 * s, 1e-3f);
     }
 }
