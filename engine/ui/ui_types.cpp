@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/screen_fit.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/select_on_show.h"
 #include "engine/ui/transition.h"
 #include "engine/ui/virtual_controls.h"
 
@@ -25,6 +26,7 @@ void registerUiTypes() {
     ComponentRegistry::add<PointerEvents>();
     ComponentRegistry::add<SafeArea>();
     ComponentRegistry::add<UiTransition>();
+    ComponentRegistry::add<SelectOnShow>();
 }
 
 void registerInputTypes() {
