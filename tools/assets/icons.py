@@ -276,6 +276,31 @@ def video(pic):
     pic.fill(polygon([(-0.22, -0.3), (0.4, 0.04), (-0.22, 0.38)]), WHITE, EVERYWHERE)
 
 
+def crack(pic):
+    """Glass struck from behind: jagged cracks running out of a point, a ring of shorter ones."""
+    import random
+    rnd = random.Random(7)  # the same cracks every run
+    parts = []
+    for k in range(9):
+        a = k * 2 * math.pi / 9 + rnd.uniform(-0.2, 0.2)
+        x, y, r = 0.0, 0.0, 0.0
+        while r < 0.95:
+            step = rnd.uniform(0.12, 0.22)
+            a += rnd.uniform(-0.35, 0.35)
+            nx, ny = x + math.cos(a) * step, y + math.sin(a) * step
+            parts.append(segment(x, y, nx, ny, 0.012 * (1.2 - r)))
+            x, y, r = nx, ny, math.hypot(nx, ny)
+    for k in range(14):
+        a0 = k * 2 * math.pi / 14 + rnd.uniform(0, 0.2)
+        r0 = rnd.uniform(0.28, 0.42)
+        parts.append(segment(math.cos(a0) * r0, math.sin(a0) * r0, math.cos(a0 + 0.42) * r0 * 1.08,
+                             math.sin(a0 + 0.42) * r0 * 1.08, 0.008))
+    lines = union(*parts)
+    pic.fill(grow(lines, 0.012), (0, 0, 0, 0.35), EVERYWHERE, soft=2.0)
+    pic.fill(lines, (1, 1, 1, 0.92), EVERYWHERE)
+    pic.fill(circle(0, 0, 0.06), (1, 1, 1, 0.5), EVERYWHERE, soft=6.0)
+
+
 # ---- glyphs ----------------------------------------------------------------------------------------
 def g_play(pic):
     glyph(pic, grow(polygon([(-0.45, -0.7), (0.72, 0.0), (-0.45, 0.7)]), 0.08))
@@ -398,7 +423,7 @@ ICONS = {
     "coin": coin, "coin_stack": coin_stack, "coin_bag": coin_bag, "coin_chest": coin_chest,
     "star": star_icon, "star_empty": star_empty, "lock": lock, "trophy": trophy, "gift": gift,
     "heart": heart, "shell": shell, "tank": tank, "clock": clock, "target": target, "bolt": bolt,
-    "firerate": firerate, "damage": damage, "hand": hand, "video": video,
+    "firerate": firerate, "damage": damage, "hand": hand, "video": video, "crack": crack,
     "play": g_play, "pause": g_pause, "close": g_close, "left": g_left, "right": g_right, "back": g_back,
     "next": g_next, "gear": g_gear, "sound_on": g_sound_on, "sound_off": g_sound_off, "music_on": g_music_on,
     "music_off": g_music_off, "info": g_info, "crown": g_crown, "power": g_power, "home": g_home,
@@ -406,11 +431,14 @@ ICONS = {
 }
 
 
+LARGE = {"crack": 384}  # drawn bigger than an icon
+
+
 def draw(name):
     if name == "splash":
         from splash_art import splash
         return splash()
-    pic = Picture(SIZE, SIZE, MARGIN)
+    pic = Picture(LARGE.get(name, SIZE), LARGE.get(name, SIZE), MARGIN)
     ICONS[name](pic)
     return pic.png()
 

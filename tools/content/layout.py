@@ -129,8 +129,9 @@ def text_width(s, font):
 
 
 def button(name, caption, calls, anchor=(0.5, 0.5), size=(360, 110), pos=(0, 0), color=GREEN, font=None,
-           icon=None, active=True, interactable=True, safe=False, sprite="Button", children=()):
-    """The game's button: a bevelled face of its colour, a bold label, an icon before it if given."""
+           icon=None, active=True, interactable=True, safe=False, sprite="Button", children=(), default=False):
+    """The game's button: a bevelled face of its colour, a bold label, an icon before it if given.
+    `default`: the screen's likely next choice, shown with the focused look while it is up."""
     font = font or max(28, min(56, int(size[1] * 0.38)))
     fields = {"onClick": calls}
     if not interactable:
@@ -154,8 +155,8 @@ def button(name, caption, calls, anchor=(0.5, 0.5), size=(360, 110), pos=(0, 0),
             font -= 2
         kids.append(node("Label", size=(size[0] - 24, size[1]), pos=(0, bevel / 2),
                          components=[text(caption, font, bold=True)]))
-    return node(name, anchor, size, pos, components=[image(sprite, color), {"type": "Button", "fields": fields}],
-                children=kids + list(children), active=active, safe=safe)
+    comps = [image(sprite, color), {"type": "Button", "fields": fields}] + ([{"type": "SelectOnShow"}] if default else [])
+    return node(name, anchor, size, pos, components=comps, children=kids + list(children), active=active, safe=safe)
 
 
 def round_button(name, icon, calls, caption=None, anchor=(0.5, 0.5), size=120, pos=(0, 0), color=BLUE,

@@ -37,7 +37,7 @@ write("assets/overlays.json", {
 # The scheme buttons carry the selected or unselected look (the Pause component swaps them); the
 # picture on each says which scheme it is.
 def scheme(name, caption, arg, icon, x):
-    b = button(name, caption, [call("Pause", "switchAttack", arg)], pos=(x, 100), size=(420, 130), font=34,
+    b = button(name, caption, [call("Pause", "switchAttack", arg)], pos=(x, 100), size=(460, 130), font=30,
                color=WHITE, sprite="SchemeOff", icon=icon)
     return b
 
@@ -50,10 +50,10 @@ pause = {"components": [canvas(40), rect(stretch=True), {"type": "Pause", "field
         dim(),
         panel("Panel", [
             label("Scheme", "SHOOTING CONTROLS", (0.5, 1), (900, 60), (0, -180), 34, MUTED),
-            scheme("TouchShoot", "TAP TO SHOOT", 0, "Hand", -225),
-            scheme("JoystickShoot", "STICK TO SHOOT", 1, "Target", 225),
+            scheme("TouchShoot", "TAP TO SHOOT", 0, "Hand", -240),
+            scheme("JoystickShoot", "STICK TO SHOOT", 1, "Target", 240),
             button("Resume", "RESUME", [call("Pause", "Resume")], pos=(0, -70), size=(520, 140), color=GREEN,
-                   icon="PlayIcon", font=50),
+                   icon="PlayIcon", font=50, default=True),
             button("Retry", "RETRY", [call("Pause", "Retry")], pos=(-210, -240), size=(380, 120), color=ORANGE,
                    icon="Retry"),
             button("Menu", "MENU", [call("Pause", "MenuSelect")], pos=(210, -240), size=(380, 120), color=GREY,

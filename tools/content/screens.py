@@ -184,7 +184,7 @@ fail_children = [
     panel("FailPanel", [
         stats_strip((0, 150), 1100),
         button("Retry", "RETRY", [call("LevelFailScript", "Retry")], pos=(-290, -40), size=(440, 130), color=GREEN,
-               icon="Retry"),
+               icon="Retry", default=True),
         button("Tanks", "GARAGE", [call("LevelFailScript", "TankSelection")], pos=(290, -40), size=(440, 130),
                color=BLUE, icon="Wrench"),
         button("Menu", "MENU", [call("LevelFailScript", "Menu")], (0.5, 0), (360, 110), (0, 90), GREY, icon="Home"),
@@ -212,7 +212,7 @@ write("templates/screens/LevelFailed.json", data)
 LEVEL_CARD = {"shape": "RoundedRect", "cornerRadius": 28, "bevel": 9}
 write("assets/menus.json", {
     "sprite": {
-        "Crack": {"shape": "Star", "color": [1, 1, 1, 0.85], "border": 6},
+        "Crack": {"shape": "Picture", "picture": "crack"},
         "LevelLocked": dict(LEVEL_CARD, color=[0.22, 0.25, 0.32, 1]),
         "LevelPlayed": dict(LEVEL_CARD, color=[0.24, 0.66, 0.32, 1]),
         "LevelCurrent": dict(LEVEL_CARD, color=[1.0, 0.6, 0.12, 1]),
@@ -252,7 +252,7 @@ menu_children = [
     label("Title", "TANK BATTLE", (0, 1), (800, 130), (COLUMN_X, -150), 96, GOLD, outline=7, safe=True),
     label("Subtitle", "ARENA WARS", (0, 1), (720, 60), (COLUMN_X, -232), 40, MUTED, safe=True),
     button("Play", "PLAY", [call("MainMenu", "PressPlayButton")], (0, 0.5), (580, 160), (COLUMN_X, 120), GREEN,
-           font=68, icon="PlayIcon", safe=True),
+           font=68, icon="PlayIcon", safe=True, default=True),
     button("Shop", "COIN SHOP", [call("MainMenu", "Shop")], (0, 0.5), (580, 120), (COLUMN_X, -35), ORANGE,
            icon="Cart", safe=True),
     round_button("Settings", "Gear", [call("MainMenu", "PressSettingsButton")], "SETTINGS", (0, 0.5), 124,
@@ -263,7 +263,7 @@ menu_children = [
                  (COLUMN_X + 80, -200), BLUE, safe=True),
     round_button("Exit", "Power", [call("MainMenu", "OnExitButtonClick")], "EXIT", (0, 0.5), 124,
                  (COLUMN_X + 240, -200), RED, safe=True),
-    button("CoinButton", "FREE +10", [call("MainMenu", "buttoncoin")], (1, 1), (260, 84), (-310, -165), ORANGE,
+    button("CoinButton", "FREE +10", [call("MainMenu", "buttoncoin")], (1, 1), (300, 84), (-300, -165), ORANGE,
            font=32, icon="Coin", safe=True),
     node("DailyRewardOrigin", (1, 0), (10, 10), (-300, 300)),
     node("Crack", (0.6, 0.55), (560, 560), active=False, components=[
@@ -392,7 +392,7 @@ write("templates/screens/DialogScreen.json", screen([
     node("Spare", size=(10, 10), active=False),
     dialog("Challenge", "DAILY CHALLENGE", ["Destroy every enemy of today's arena and win:"], [
         button("Start", "START", [call("DialogScreenScript", "StartChallangeLevel")], (0.5, 0), (440, 140),
-               (-250, 100), GREEN, font=52, icon="PlayIcon"),
+               (-250, 100), GREEN, font=52, icon="PlayIcon", default=True),
         button("Back", "MENU", [call("DialogScreenScript", "BackFromDialog")], (0.5, 0), (440, 140), (250, 100), GREY,
                icon="Home")], extra=[challenge_reward, picture("Trophy", "Trophy", (0.5, 0.5), (130, 130),
                                                                 (-420, -50))], accent=ORANGE),
@@ -458,7 +458,7 @@ write("templates/screens/LevelComplete.json", screen([
             button("Rate", "RATE US", [call("levelcompleteScript", "RateUsScript")], pos=(142, 0), size=(270, 104),
                    color=BLUE, icon="Star", font=32),
             button("Next", "NEXT", [call("levelcompleteScript", "NextLevelButton")], pos=(427, 0), size=(270, 104),
-                   color=GREEN, icon="NextIcon", font=32)]),
+                   color=GREEN, icon="NextIcon", font=32, default=True)]),
         # The challenge's way back takes the place of the reward and the ways on.
         node("ChallengeNext", (0.5, 0), (1100, 330), (0, 180), active=False,
              components=[image("Panel", PANEL, raycast=True)], children=[
