@@ -105,8 +105,7 @@ SHOTS = {
     "exit": ((1280, 720), 560, [], [tap("MainMenu", "Exit", 4.5)], None),
     "level-selection": ((1280, 720), 420, [], [tap("MainMenu", "Play", 4.5)], "won"),
     "garage": ((1280, 720), 200, ["--scene", "TankSelection", "--level", "1"], [], "won"),
-    "garage-wide": ((2560, 1080), 200, ["--scene", "TankSelection", "--level", "1"], [], "won"),
-    "garage-square": ((1024, 768), 200, ["--scene", "TankSelection", "--level", "1"], [], "won"),
+    "tablet-garage": ((1024, 768), 200, ["--scene", "TankSelection", "--level", "1"], [], "won"),
     "garage-tutorial": ((1280, 720), 200, ["--scene", "TankSelection", "--level", "0"], [], None),
     "level": ((1280, 720), 240, ["--scene", "RealGamePlay", "--level", "2"], [], "won"),
     "pause": ((1280, 720), 330, ["--scene", "RealGamePlay", "--level", "2"], [tap("HUD", "Pause", 2.5)], "won"),
@@ -114,7 +113,6 @@ SHOTS = {
     "level-fail": ((1280, 720), 2100, ["--scene", "RealGamePlay", "--level", "1"], fire(2, 40), "won"),
     "portrait-menu": ((720, 1280), 300, [], [], None),
     "wide-level": ((2560, 1080), 240, ["--scene", "RealGamePlay", "--level", "4"], [], "won"),
-    "square-menu": ((1024, 768), 300, [], [], None),
 }
 # The win comes from the bot's own play (the same seed plays the same way in the window).
 BOT = {
