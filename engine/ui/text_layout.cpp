@@ -116,13 +116,15 @@ std::vector<TextLine> breakLines(const FontMetrics& f, std::string_view s, float
 
 Rect textBlock(const FontMetrics& f, std::string_view s, float pixels, Rect r, TextAlignment align) {
     const std::vector<TextLine> lines = breakLines(f, s, pixels, r.width);
-    const float block = f.ascent(pixels) + f.descent(pixels) +
-                        f.lineHeight(pixels) * static_cast<float>(lines.size() - 1);
+    const float block =
+        f.ascent(pixels) + f.descent(pixels) + f.lineHeight(pixels) * static_cast<float>(lines.size() - 1);
     const int column = static_cast<int>(align) % 3, row = static_cast<int>(align) / 3;
     const float top = row == 0 ? r.y + r.height : row == 1 ? r.center().y + block * 0.5f : r.y + block;
     float widest = 0.f;
     for (const TextLine& l : lines) widest = std::max(widest, l.width);
-    const float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - widest) * 0.5f : r.x + r.width - widest;
+    const float x = column == 0   ? r.x
+                    : column == 1 ? r.x + (r.width - widest) * 0.5f
+                                  : r.x + r.width - widest;
     return Rect{x, top - block, widest, block};
 }
 

@@ -54,7 +54,8 @@ float GarageFraming::room() const {
         const eng::Rect r = eng::rectOf(*leftPanel);
         half = std::min(half, middle - (r.x + r.width));
     }
-    if (rightPanel && rightPanel->activeInHierarchy()) half = std::min(half, eng::rectOf(*rightPanel).x - middle);
+    if (rightPanel && rightPanel->activeInHierarchy())
+        half = std::min(half, eng::rectOf(*rightPanel).x - middle);
     return std::clamp(half / middle, 0.05f, 1.f);
 }
 

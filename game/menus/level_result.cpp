@@ -45,9 +45,8 @@ void LevelResult::start() {
     for (const auto& star : Stars)
         if (star) star->setActive(false);
     if (!Stars.empty()) {
-        const float health = gm && gm->hUDClass && gm->hUDClass->PlayerHealth
-                                 ? gm->hUDClass->PlayerHealth->fillAmount()
-                                 : 1.f;
+        const float health =
+            gm && gm->hUDClass && gm->hUDClass->PlayerHealth ? gm->hUDClass->PlayerHealth->fillAmount() : 1.f;
         stars_ = starsFor(health, StarHealth);
         ZuvScreensManager* sm = screens();
         if (sm && sm->LevelToLoad == "RealGamePlay") keepBest(sm->LevelTeller, stars_);

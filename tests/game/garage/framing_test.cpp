@@ -47,11 +47,12 @@ TEST_F(Framing, TheTankStaysBetweenThePanelsLargeOnEveryScreen) {
         for (const Window w : {Window{1280, 720}, Window{1024, 768}, Window{2560, 1080}, Window{720, 1280}}) {
             eng::fitScreen(*world().system<eng::Screen>(), w.width, w.height);
             seconds(1.f);  // the dolly settles
-            const eng::Rect left = eng::rectOf(*framing().leftPanel), right = eng::rectOf(*framing().rightPanel);
+            const eng::Rect left = eng::rectOf(*framing().leftPanel),
+                            right = eng::rectOf(*framing().rightPanel);
             const float room = right.x - (left.x + left.width);
             const eng::vec2 span = spanOnScreen();
-            const std::string what = "tank " + std::to_string(t.hull) + "/" + std::to_string(t.turret) + " at " +
-                                     std::to_string(w.width) + "x" + std::to_string(w.height);
+            const std::string what = "tank " + std::to_string(t.hull) + "/" + std::to_string(t.turret) +
+                                     " at " + std::to_string(w.width) + "x" + std::to_string(w.height);
             EXPECT_GT(span.x, left.x + left.width) << what << ": under the customization panel";
             EXPECT_LT(span.y, right.x) << what << ": under the price panel";
             EXPECT_GT(span.y - span.x, room * 0.7f) << what << ": small between the panels";

@@ -1,9 +1,9 @@
 // What the result screens show besides their buttons: the level's numbers as it was played; the
 // stars of a win by the health left, the best of each level kept and shown on the level map; and
 // the coins of a win counting up to their end, on over the next level's load.
+#include "game/menus/level_result.h"
 #include "game/arena/health.h"
 #include "game/menus/coins_fx.h"
-#include "game/menus/level_result.h"
 #include "game/menus/level_selection.h"
 #include "game/tank/shells.h"
 #include "tests/game/menus/menus_fixture.h"
@@ -19,7 +19,8 @@ struct LevelResultTest : MenuFixture {
     }
     int starsShown() {
         int n = 0;
-        for (int i = 1; i <= 3; ++i) n += shown("LevelComplete", "Panel/Stars/Slot" + std::to_string(i) + "/Star");
+        for (int i = 1; i <= 3; ++i)
+            n += shown("LevelComplete", "Panel/Stars/Slot" + std::to_string(i) + "/Star");
         return n;
     }
     int kept(int level) { return store().getInt(keys::numbered(keys::LevelStars, level)); }
@@ -66,7 +67,8 @@ TEST_F(LevelResultTest, TheBestStarsOfALevelAreKeptAcrossWorseRunsAndShownOnTheM
     bootIntoLevel(2);
     for (const Run r : {Run{7, 1}, Run{4, 2}, Run{9, 2}, Run{0, 3}, Run{5, 3}}) {
         const int before = kept(2);
-        bootIntoLevel(2, "RealGamePlay", [&] { store().setInt(keys::numbered(keys::LevelStars, 2), before); });
+        bootIntoLevel(2, "RealGamePlay",
+                      [&] { store().setInt(keys::numbered(keys::LevelStars, 2), before); });
         takeHits(r.hits);
         winLevel();
         EXPECT_EQ(kept(2), r.kept) << r.hits << " hits after a best of " << before;
@@ -88,7 +90,8 @@ TEST_F(LevelResultTest, TheBestStarsOfALevelAreKeptAcrossWorseRunsAndShownOnTheM
         eng::GameObject* done = map->LevelNumbertexts[static_cast<std::size_t>(level)]->gameObject().child(0);
         if (!done->activeInHierarchy()) return -1;
         int n = 0;
-        for (const auto& s : done->getComponent<BestStars>()->Stars) n += s->sprite && s->sprite->name == "Star";
+        for (const auto& s : done->getComponent<BestStars>()->Stars)
+            n += s->sprite && s->sprite->name == "Star";
         return n;
     };
     const int expected[] = {3, 1, 2, 1, -1, -1};
@@ -131,7 +134,8 @@ TEST_F(LevelResultTest, BothScreensShowTheLevelsNumbersCountedUp) {
     seconds(1.f);
     EXPECT_EQ(value("LevelComplete", "Enemies"), std::to_string(total) + " / " + std::to_string(total));
     EXPECT_EQ(value("LevelComplete", "Shots"), "4");
-    EXPECT_EQ(value("LevelComplete", "Accuracy"), std::to_string(static_cast<int>(200.f / shells + 0.5f)) + "%");
+    EXPECT_EQ(value("LevelComplete", "Accuracy"),
+              std::to_string(static_cast<int>(200.f / shells + 0.5f)) + "%");
     EXPECT_EQ(value("LevelComplete", "Time"), "1:04");
     const float won = stats()->PlaySeconds();
     seconds(1.f);

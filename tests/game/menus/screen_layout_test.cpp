@@ -71,7 +71,8 @@ struct ScreenLayout : MenuFixture {
         const eng::Screen& s = *world().system<eng::Screen>();
         const Rect area{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
         const eng::Insets in = eng::safeInsets({area.width, area.height});
-        const Rect safeArea{in.left, in.bottom, area.width - in.left - in.right, area.height - in.bottom - in.top};
+        const Rect safeArea{in.left, in.bottom, area.width - in.left - in.right,
+                            area.height - in.bottom - in.top};
         std::vector<Item> controls, labels;
         for (const std::string& name : roots) {
             GameObject* root = screen(name);
@@ -82,7 +83,8 @@ struct ScreenLayout : MenuFixture {
         for (std::size_t i = 0; i < controls.size(); ++i) {
             const Item& c = controls[i];
             EXPECT_TRUE(inside(c.rect, safe ? safeArea : area))
-                << pathOf(*c.object) << " " << show(c.rect) << " leaves the " << (safe ? "safe area" : "screen");
+                << pathOf(*c.object) << " " << show(c.rect) << " leaves the "
+                << (safe ? "safe area" : "screen");
             for (std::size_t j = i + 1; j < controls.size(); ++j) {
                 const Item& d = controls[j];
                 if (within(*c.object, *d.object) || within(*d.object, *c.object)) continue;
@@ -128,18 +130,22 @@ struct ScreenLayout : MenuFixture {
             list.push_back({&o, at});
         };
         const auto* b = o.getComponent<eng::Button>();
-        if ((b && b->enabled()) || o.getComponent<eng::VirtualJoystick>() || o.getComponent<eng::VirtualKey>())
+        if ((b && b->enabled()) || o.getComponent<eng::VirtualJoystick>() ||
+            o.getComponent<eng::VirtualKey>())
             add(controls, r);
-        if (const auto* t = o.getComponent<eng::Text>(); t && t->enabled() && !t->text.empty() &&
-                                                          t->drawColor().a > 0.01f) {
+        if (const auto* t = o.getComponent<eng::Text>();
+            t && t->enabled() && !t->text.empty() && t->drawColor().a > 0.01f) {
             const eng::FontMetrics* font = eng::FontMetrics::ui(t->bold);
-            EXPECT_NE(font, nullptr) << "DejaVu fonts missing (scripts/install-deps installs fonts-dejavu-core)";
+            EXPECT_NE(font, nullptr)
+                << "DejaVu fonts missing (scripts/install-deps installs fonts-dejavu-core)";
             if (font)
-                add(labels, eng::textBlock(*font, t->text,
-                                           static_cast<float>(t->fontSize) * std::abs(eng::layoutOf(o).scale.y), r,
-                                           t->alignment));
+                add(labels,
+                    eng::textBlock(*font, t->text,
+                                   static_cast<float>(t->fontSize) * std::abs(eng::layoutOf(o).scale.y), r,
+                                   t->alignment));
         }
-        for (const eng::Transform* c : o.transform().children()) collect(c->gameObject(), mask, controls, labels);
+        for (const eng::Transform* c : o.transform().children())
+            collect(c->gameObject(), mask, controls, labels);
     }
     static std::optional<Rect> clip(std::optional<Rect> mask, Rect r) {
         if (!mask) return r;
@@ -181,8 +187,8 @@ TEST_F(ScreenLayout, TheMenuScreensAndDialogs) {
     check("exit", {"ExitScreen", "TopBar"});
     press("ExitScreen", "Panel/No");
     step(2);
-    for (AdRewardType kind : {AdRewardType::Info, AdRewardType::Member, AdRewardType::CashReward,
-                              AdRewardType::DoubleReward}) {
+    for (AdRewardType kind :
+         {AdRewardType::Info, AdRewardType::Member, AdRewardType::CashReward, AdRewardType::DoubleReward}) {
         dialog(kind);
         check("dialog " + std::to_string(static_cast<int>(kind)), {"DialogScreen", "TopBar"});
         press("DialogScreen", "Close");
