@@ -46,8 +46,6 @@ UiBatch::UiBatch(const std::string& regularFont, const std::string& boldFont,
     : pictures_(pictureFolder) {
     regular_ = Font::load(regularFont, atlas_);
     bold_ = Font::load(boldFont, atlas_);
-    regularMetrics_ = regular_ ? FontMetrics::load(regularFont) : nullptr;
-    boldMetrics_ = bold_ ? FontMetrics::load(boldFont) : nullptr;
     if (regular_ && !bold_) log::warn("render: no bold font; bold text uses the regular one");
     icons_ = std::make_unique<IconSet>(atlas_);
 }
@@ -132,24 +130,24 @@ bool UiBatch::picture(Rect r, std::string_view name, vec4 color, vec4 fill, bool
 }
 
 float UiBatch::measure(std::string_view s, float pixels, bool bold) {
-    const FontMetrics* m = bold && boldMetrics_ ? boldMetrics_.get() : regularMetrics_.get();
-    return m ? m->width(s, pixels) : 0.f;
+    const Font* f = bold && bold_ ? bold_.get() : regular_.get();
+    return f ? f->metrics().width(s, pixels) : 0.f;
 }
 
 void UiBatch::text(std::string_view s, Rect r, float pixels, TextAlignment align, vec4 color, bool bold,
                    float outline) {
     Font* f = bold && bold_ ? bold_.get() : regular_.get();
-    const FontMetrics* m = bold && boldMetrics_ ? boldMetrics_.get() : regularMetrics_.get();
-    if (!f || !m || s.empty() || pixels <= 0.5f || color.a <= 0.002f) return;
+    if (!f || s.empty() || pixels <= 0.5f || color.a <= 0.002f) return;
+    const FontMetrics& m = f->metrics();
     const float k = pixels / Font::kBakePixels;
 
     // Lines: explicit breaks, and word wrap where a line would leave the rect (engine/ui's rule,
     // which layout checks measure by).
-    const std::vector<TextLine> lines = breakLines(*m, s, pixels, r.width);
+    const std::vector<TextLine> lines = breakLines(m, s, pixels, r.width);
 
-    const float lineHeight = f->lineHeight() * k;
+    const float lineHeight = m.lineHeight(pixels);
     const float block =
-        f->ascent() * k + f->descent() * k + lineHeight * static_cast<float>(lines.size() - 1);
+        m.ascent(pixels) + m.descent(pixels) + lineHeight * static_cast<float>(lines.size() - 1);
     const int column = static_cast<int>(align) % 3, row = static_cast<int>(align) / 3;
     float top = row == 0 ? r.y + r.height : row == 1 ? r.center().y + block * 0.5f : r.y + block;
     const vec4 shape(static_cast<float>(UiShape::Distance), 0.f, 0.f, 0.f);
@@ -162,11 +160,11 @@ void UiBatch::text(std::string_view s, Rect r, float pixels, TextAlignment align
         float x = column == 0   ? r.x
                   : column == 1 ? r.x + (r.width - line.width) * 0.5f
                                 : r.x + r.width - line.width;
-        float baseline = top - f->ascent() * k - lineHeight * static_cast<float>(li);
+        float baseline = top - m.ascent(pixels) - lineHeight * static_cast<float>(li);
         std::uint32_t prev = 0;
         for (std::size_t i = line.begin; i < line.end;) {
             std::uint32_t cp = nextCodepoint(s, i);
-            if (prev) x += f->kerning(prev, cp) * k;
+            if (prev) x += m.kerning(prev, cp, pixels);
             const AtlasGlyph& g = f->glyph(cp);
             if (g.width > 0.f) {
                 Rect q{x + g.left * k, baseline + (g.top - g.height) * k, g.width * k, g.height * k};

@@ -123,7 +123,6 @@ private:
     Atlas atlas_;
     PictureAtlas pictures_;
     std::unique_ptr<Font> regular_, bold_;
-    std::unique_ptr<FontMetrics> regularMetrics_, boldMetrics_;
     std::unique_ptr<IconSet> icons_;
     std::vector<UiVertex> vertices_;
     std::vector<UiRange> ranges_;

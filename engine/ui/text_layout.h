@@ -34,6 +34,8 @@ public:
     // null when missing.
     static const FontMetrics* ui(bool bold);
     static const char* uiPath(bool bold);
+    // The font file's bytes (the renderer bakes its glyphs from them).
+    const std::vector<unsigned char>& data() const { return data_; }
 
 private:
     FontMetrics() = default;
