@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/log.h"
 
@@ -17,13 +16,17 @@ struct FontMetrics::Info {
 FontMetrics::~FontMetrics() = default;
 
 std::unique_ptr<FontMetrics> FontMetrics::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         log::error("ui: cannot open the font " + path);
         return nullptr;
     }
     std::unique_ptr<FontMetrics> f(new FontMetrics());
-    f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    f->data_.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(f->data_.data()), static_cast<std::streamsize>(f->data_.size()));
+    if (!in) f->data_.clear();
     f->info_ = std::make_unique<Info>();
     if (f->data_.empty() ||
         !stbtt_InitFont(&f->info_->font, f->data_.data(), stbtt_GetFontOffsetForIndex(f->data_.data(), 0))) {
@@ -37,15 +40,21 @@ std::unique_ptr<FontMetrics> FontMetrics::load(const std::string& path) {
     f->descent_ = static_cast<float>(-descent) * perPixel;
     f->lineGap_ = static_cast<float>(gap) * perPixel;
     f->unitsPerEm_ = 1.f / perPixel;
+    for (std::uint32_t cp = 0; cp < 128; ++cp) f->ascii_[cp] = f->advanceUnits(cp) * perPixel;
     return f;
 }
 
-float FontMetrics::advance(std::uint32_t cp, float pixels) const {
+float FontMetrics::advanceUnits(std::uint32_t cp) const {
     auto codepoint = static_cast<int>(cp);
     if (cp != ' ' && stbtt_FindGlyphIndex(&info_->font, codepoint) == 0) codepoint = '?';
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(&info_->font, codepoint, &advance, &bearing);
-    return static_cast<float>(advance) / unitsPerEm_ * pixels;
+    return static_cast<float>(advance);
+}
+
+float FontMetrics::advance(std::uint32_t cp, float pixels) const {
+    if (cp < 128) return ascii_[cp] * pixels;
+    return advanceUnits(cp) / unitsPerEm_ * pixels;
 }
 
 float FontMetrics::kerning(std::uint32_t a, std::uint32_t b, float pixels) const {
