@@ -44,7 +44,8 @@ private:
     std::vector<unsigned char> data_;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // per pixel of em
     float unitsPerEm_ = 1;
-    float ascii_[128] = {};  // advances of the first 128 code points, per pixel of em: labels are mostly these
+    float ascii_[128] =
+        {};  // advances of the first 128 code points, per pixel of em: labels are mostly these
     float advanceUnits(std::uint32_t codepoint) const;
 };
 
