@@ -81,7 +81,9 @@ protected:
             skipReason_ = "no OpenGL context can be made here: " + error;
             return;
         }
-        renderer_ = render::Renderer::create({}, error).release();
+        render::RendererSettings rs;
+        rs.pictureFolder = "content/ui";
+        renderer_ = render::Renderer::create(rs, error).release();
         if (!renderer_) skipReason_ = "the renderer does not build on " + window_->glVersion() + ": " + error;
     }
     // The window and context stay until the process ends: Mesa's software driver leaves a few
