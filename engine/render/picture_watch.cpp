@@ -86,7 +86,7 @@ bool sameTail(const std::vector<T>& a, std::size_t fromA, const std::vector<T>& 
 }  // namespace
 
 PictureWatch::PictureWatch(const RendererSettings& settings)
-    : ui_(settings.regularFont, settings.boldFont, settings.pictureFolder) {}
+    : ui_(settings.regularFont, settings.boldFont, settings.pictureFolder, false) {}
 
 PictureWatch::~PictureWatch() = default;
 

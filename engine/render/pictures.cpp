@@ -8,8 +8,8 @@
 
 namespace eng::render {
 
-PictureAtlas::PictureAtlas(std::filesystem::path folder)
-    : folder_(std::move(folder)), pixels_(static_cast<std::size_t>(kSize) * kSize * 4, 0) {}
+PictureAtlas::PictureAtlas(std::filesystem::path folder, bool withPixels)
+    : folder_(std::move(folder)), withPixels_(withPixels) {}
 
 const PictureAtlas::Entry* PictureAtlas::find(std::string_view name) {
     const std::string key(name);
@@ -29,8 +29,11 @@ const PictureAtlas::Entry* PictureAtlas::load(const std::string& name) {
     }
     const std::filesystem::path file = folder_ / (name + ".png");
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
-    if (!data) {
+    stbi_uc* data = withPixels_ ? stbi_load(file.string().c_str(), &w, &h, &channels, 4) : nullptr;
+    // Without pixels only the header is read; a file that is no picture fails the same way.
+    const bool read =
+        withPixels_ ? data != nullptr : stbi_info(file.string().c_str(), &w, &h, &channels) != 0;
+    if (!read) {
         log::warn("render: cannot read the picture " + file.string() + " (" +
                   (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")");
         return nullptr;
@@ -49,7 +52,8 @@ const PictureAtlas::Entry* PictureAtlas::load(const std::string& name) {
     const int ax = shelfX_, ay = shelfY_;
     shelfX_ += cw;
     shelfHeight_ = std::max(shelfHeight_, ch);
-    for (int y = 0; y < ch; ++y)
+    if (data && pixels_.empty()) pixels_.assign(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+    for (int y = 0; data && y < ch; ++y)
         for (int x = 0; x < cw; ++x) {
             const int sx = std::clamp(x - kPadding, 0, w - 1), sy = std::clamp(y - kPadding, 0, h - 1);
             const stbi_uc* src = data + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) +
@@ -61,8 +65,10 @@ const PictureAtlas::Entry* PictureAtlas::load(const std::string& name) {
             for (int k = 0; k < 3; ++k) dst[k] = static_cast<std::uint8_t>((src[k] * a + 127) / 255);
             dst[3] = static_cast<std::uint8_t>(a);
         }
-    stbi_image_free(data);
-    dirty_ = true;
+    if (data) {
+        stbi_image_free(data);
+        dirty_ = true;
+    }
     constexpr float inv = 1.f / kSize;
     Entry e;
     e.u0 = static_cast<float>(ax + kPadding) * inv;

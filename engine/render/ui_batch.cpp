@@ -42,8 +42,8 @@ float fillCode(FillMethod m) {
 }  // namespace
 
 UiBatch::UiBatch(const std::string& regularFont, const std::string& boldFont,
-                 const std::filesystem::path& pictureFolder)
-    : pictures_(pictureFolder) {
+                 const std::filesystem::path& pictureFolder, bool picturePixels)
+    : pictures_(pictureFolder, picturePixels) {
     regular_ = Font::load(regularFont, atlas_);
     bold_ = Font::load(boldFont, atlas_);
     if (regular_ && !bold_) log::warn("render: no bold font; bold text uses the regular one");

@@ -66,9 +66,10 @@ struct UiRange {
 class UiBatch {
 public:
     // Fonts from the given files (regular, bold); without them text is skipped with one log line.
-    // Pictures come from pictureFolder (content/ui).
+    // Pictures come from pictureFolder (content/ui); without picturePixels only their sizes are
+    // read (a batch that is compared, never drawn).
     UiBatch(const std::string& regularFont, const std::string& boldFont,
-            const std::filesystem::path& pictureFolder = {});
+            const std::filesystem::path& pictureFolder = {}, bool picturePixels = true);
     ~UiBatch();
 
     // Rebuilds the lists for a screen of this many pixels.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
@@ -293,6 +294,17 @@ TEST(UiPictures, PicturesPackPremultipliedAndKeepTheirShapeInTheirRect) {
         EXPECT_FALSE(batch.picture({0, 0, 10, 10}, name, vec4(1.f))) << name;
         EXPECT_EQ(batch.pictures().find(name), nullptr) << name;
     }
+
+    // An atlas without pixels (the picture watch's): the same places from the files' headers, the
+    // same refusals, and no memory for pixels.
+    render::PictureAtlas sizes(folder.dir, false);
+    const render::PictureAtlas::Entry* s = sizes.find("flag");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::tie(s->u0, s->v0, s->u1, s->v1, s->width, s->height),
+              std::tie(e->u0, e->v0, e->u1, e->v1, e->width, e->height));
+    EXPECT_TRUE(sizes.pixels().empty());
+    EXPECT_FALSE(sizes.dirty());
+    for (const char* name : {"nothing", "broken", "../flag"}) EXPECT_EQ(sizes.find(name), nullptr) << name;
 }
 
 TEST_F(Ui, ButtonsShowPressedDisabledAndFocusedLooks) {
