@@ -12,7 +12,9 @@ Rect gameArea(vec2 window) {
     float aw = w, ah = h;
     if (w / h < kNarrowestAspect) ah = std::max(1.f, std::floor(w / kNarrowestAspect));
     else if (w / h > kWidestAspect) aw = std::max(1.f, std::floor(h * kWidestAspect));
-    return Rect{std::floor((w - aw) * 0.5f), std::floor((h - ah) * 0.5f), aw, ah};
+    // An odd band's extra pixel goes below or to the left, so that any band at all moves the
+    // area off the window's corner (the renderer clears bands only around an area that moved).
+    return Rect{std::ceil((w - aw) * 0.5f), std::ceil((h - ah) * 0.5f), aw, ah};
 }
 
 void fitScreen(Screen& screen, int windowWidth, int windowHeight) {

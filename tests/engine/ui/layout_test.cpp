@@ -207,6 +207,7 @@ TEST(ScreenFit, TheGameAreaOfWindowsOfEveryShape) {
         {{720, 1280}, {0, 370, 720, 540}},
         {{720, 900}, {0, 180, 720, 540}},
         {{3840, 1080}, {640, 0, 2560, 1080}},
+        {{1333, 1000}, {0, 1, 1333, 999}},  // a one-pixel band still moves the area
         {{1, 1}, {0, 0, 1, 1}},
     };
     for (const Case& c : cases) {
