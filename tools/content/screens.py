@@ -530,4 +530,18 @@ top_strip["components"][0]["fields"].update({"anchorMin": [0, 1], "anchorMax": [
 write("templates/screens/TopBar.json", screen([top_strip], components=[{"type": "TopBarScript", "fields": {"CreditsText": "Stats/Credits", "HeadCoins": "Stats/HeadCoins",
                                                    "Stats": "Stats"}}], order=90))
 
+# The save notice (kept for the whole run, over every screen): a card at the bottom centre, between
+# the HUD's sticks and left of the menu's cross-promotion banner, shown once when progress cannot be
+# saved. It takes no touches.
+write("templates/persistent/SaveNotice.json", {
+    "components": [canvas(250), rect(stretch=True), {"type": "SaveNotice", "fields": {"Panel": "Panel",
+                                                                                    "ShowSeconds": 6}}],
+    "children": [node("Panel", (0.5, 0), (860, 150), (0, 100), safe=True, active=False,
+                      components=[image("Panel", (0.62, 0.16, 0.12, 0.96), raycast=False), enters()], children=[
+        node("Badge", (0, 0.5), (96, 96), (78, 5), components=[image("Circle", (0, 0, 0, 0.28), raycast=False)],
+             children=[picture("Icon", "InfoIcon", size=(64, 64))]),
+        label("Message", "PROGRESS CANNOT BE SAVED", (0, 0.5), (680, 56), (476, 30), 36, GOLD,
+              align="MiddleLeft"),
+        label("Detail", "What you win lasts until the game closes", (0, 0.5), (680, 44), (476, -22), 28,
+              bold=False, align="MiddleLeft")])]})
 print("screens written")

@@ -10,6 +10,7 @@
 #include "engine/ui/screen_fit.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/virtual_controls.h"
+#include "game/core/save_notice.h"
 #include "game/garage/buy_tank.h"
 #include "game/menus/level_selection.h"
 #include "tests/game/menus/menus_fixture.h"
@@ -155,6 +156,16 @@ struct ScreenLayout : MenuFixture {
         return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
     }
 
+    // The same, with the save notice up over the screen (it comes up over whatever is shown).
+    void checkWithSaveNotice(const std::string& what, std::vector<std::string> roots, bool safe = false) {
+        ASSERT_TRUE(SaveNotice::Instance && SaveNotice::Instance->Panel);
+        eng::GameObject& notice = *SaveNotice::Instance->Panel;
+        notice.setActive(true);
+        roots.push_back("SaveNotice");
+        check(what + " under the save notice", roots, safe);
+        notice.setActive(false);
+    }
+
     void open(const std::string& button) {
         press("MainMenu", button);
         step(2);
@@ -171,6 +182,7 @@ struct ScreenLayout : MenuFixture {
 TEST_F(ScreenLayout, TheMenuScreensAndDialogs) {
     bootToMenu();
     check("main menu", {"MainMenu", "TopBar"});
+    checkWithSaveNotice("main menu", {"MainMenu", "TopBar"});
     press("MainMenu", "DailyButtons/DailyReward");  // its card now counts down
     step(30);
     check("main menu counting down", {"MainMenu", "TopBar"});
@@ -201,6 +213,7 @@ TEST_F(ScreenLayout, TheLevelMapAndTheGarage) {
     open("Play");
     ASSERT_TRUE(stepUntil([&] { return LevelSelection::Instance && LevelSelection::Instance->stop; }));
     check("level map", {"LevelSelection", "TopBar"});
+    checkWithSaveNotice("level map", {"LevelSelection", "TopBar"});
     press("LevelSelection", "Map/Content/Zone2/Level12");
     ASSERT_TRUE(runUntilScene("TankSelection"));
     step(2);
@@ -209,11 +222,13 @@ TEST_F(ScreenLayout, TheLevelMapAndTheGarage) {
     world().find("GarageUI")->findChild("Tut1FadeImage")->setActive(false);
     step(1);
     check("garage", {"GarageUI", "TopBar"});
+    checkWithSaveNotice("garage", {"GarageUI", "TopBar"});
 }
 
 TEST_F(ScreenLayout, TheHudInBothControlModesAndThePause) {
     bootIntoLevel(2);
     check("HUD, touch to shoot", {"HUD", "TopBar"}, true);
+    checkWithSaveNotice("HUD", {"HUD", "TopBar"}, true);
     sm().ControlType = 1;
     step(3);
     ASSERT_TRUE(shown("HUD", "Turrent"));
