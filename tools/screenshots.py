@@ -10,6 +10,8 @@ screen templates' layout, as the game lays them out) and keeps the last frame.
 
 Needs a release build (build/release/app/tankgame). Some pictures start from a save that the bot
 plays into first (the garage tutorial done, a level won), made once per run in a scratch folder.
+With pngquant installed (scripts/screenshots installs it) each picture is quantised to a few hundred
+kilobytes. The pictures of levels in play (level*.png) are scripts/screenshots' own.
 """
 
 import json
@@ -103,20 +105,20 @@ SHOTS = {
     "shop": ((1280, 720), 330, [], [tap("MainMenu", "Shop", 4.5)], None),
     "dialog-info": ((1280, 720), 330, [], [tap("MainMenu", "Info", 4.5)], None),
     "exit": ((1280, 720), 560, [], [tap("MainMenu", "Exit", 4.5)], None),
-    "level-selection": ((1280, 720), 420, [], [tap("MainMenu", "Play", 4.5)], "won"),
+    "map": ((1280, 720), 420, [], [tap("MainMenu", "Play", 4.5)], "won"),
     "garage": ((1280, 720), 200, ["--scene", "TankSelection", "--level", "1"], [], "won"),
     "tablet-garage": ((1024, 768), 200, ["--scene", "TankSelection", "--level", "1"], [], "won"),
     "garage-tutorial": ((1280, 720), 200, ["--scene", "TankSelection", "--level", "0"], [], None),
-    "level": ((1280, 720), 240, ["--scene", "RealGamePlay", "--level", "2"], [], "won"),
+    "hud": ((1280, 720), 240, ["--scene", "RealGamePlay", "--level", "2"], [], "won"),
     "pause": ((1280, 720), 330, ["--scene", "RealGamePlay", "--level", "2"], [tap("HUD", "Pause", 2.5)], "won"),
-    "level-fail-offer": ((1280, 720), 1400, ["--scene", "RealGamePlay", "--level", "1"], fire(2, 40), "won"),
-    "level-fail": ((1280, 720), 2100, ["--scene", "RealGamePlay", "--level", "1"], fire(2, 40), "won"),
+    "fail-offer": ((1280, 720), 1400, ["--scene", "RealGamePlay", "--level", "1"], fire(2, 40), "won"),
+    "fail": ((1280, 720), 2100, ["--scene", "RealGamePlay", "--level", "1"], fire(2, 40), "won"),
     "portrait-menu": ((720, 1280), 300, [], [], None),
-    "wide-level": ((2560, 1080), 240, ["--scene", "RealGamePlay", "--level", "4"], [], "won"),
+    "wide-hud": ((1680, 720), 240, ["--scene", "RealGamePlay", "--level", "4"], [], "won"),
 }
 # The win comes from the bot's own play (the same seed plays the same way in the window).
 BOT = {
-    "level-complete": ((1280, 720), "Won"),
+    "complete": ((1280, 720), "Won"),
 }
 
 
@@ -180,6 +182,15 @@ def shoot(name, scratch, folder):
     return out
 
 
+def quantise(path):
+    """Fewer colours, the same look: a screen with the 3D scene behind it is megabytes as it comes."""
+    if not shutil.which("pngquant"):
+        return False
+    subprocess.run(["pngquant", "--force", "--quality", "70-90", "--speed", "1", "--output", path, path],
+                   check=False, capture_output=True)
+    return True
+
+
 def main(argv):
     names = [a for a in argv if not a.startswith("--")] or list(SHOTS) + list(BOT)
     if "--list" in argv:
@@ -193,9 +204,13 @@ def main(argv):
     folder = next((a.split("=", 1)[1] for a in argv if a.startswith("--out=")), OUT)
     os.makedirs(folder, exist_ok=True)
     scratch = tempfile.mkdtemp(prefix="tank-shots-")
+    if not shutil.which("pngquant"):
+        print("screenshots.py: no pngquant, the pictures stay as large as they come", file=sys.stderr)
     try:
         for name in names:
             out = shoot(name, scratch, folder)
+            if out and os.path.exists(out):
+                quantise(out)
             size = os.path.getsize(out) // 1024 if out and os.path.exists(out) else 0
             print("%-18s %s" % (name, "%d KB" % size if size else "FAILED"))
     finally:
