@@ -114,8 +114,9 @@ write("templates/screens/Loading.json", screen([
 ], components=[{"type": "LevelLoader", "fields": {"slider": "Bar/Fill", "progressText": "Percent"}}], order=100))
 
 # ---- settings -----------------------------------------------------------------------------------
-# One row per switch: what it switches, its button (the picture shows the state) and the state in
-# words. The panel holds three rows: room for one more switch.
+# One row per switch: what it switches, its button (the sound switches' pictures show their state)
+# and the state in words, each row's button calling its component's method. A fourth row would need
+# a taller panel.
 SETTINGS_ROWS = [("Sfx", "SOUND EFFECTS", "SoundOn", "SettingsScript", "SwitchSFX"),
                  ("Bgs", "MUSIC", "MusicOn", "SettingsScript", "SwitchBGS"),
                  # The window's own switch (the game never reads it): 30 pictures a second.
