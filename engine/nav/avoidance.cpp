@@ -172,8 +172,7 @@ glm::vec2 chooseVelocity(int self, const Agent& a, const std::vector<Agent>& age
         if (carried < best) best = carried;
         else tryVelocity(centre);
         for (float ring : {1.f, 0.5f})
-            for (std::size_t k = 0; k < kRingPoints; ++k)
-                tryVelocity(centre + ringDir[k] * (reach * ring));
+            for (std::size_t k = 0; k < kRingPoints; ++k) tryVelocity(centre + ringDir[k] * (reach * ring));
         centre = chosen;
         carried = best;
         reach *= 0.5f;

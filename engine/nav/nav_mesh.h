@@ -70,6 +70,7 @@ public:
 
 private:
     friend class NavMesh;
+    friend struct NavMeshBuild;
     struct SolidVolume {
         std::vector<glm::vec3> footprint;  // convex, in the XZ plane
         float bottom = 0.f;

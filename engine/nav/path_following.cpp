@@ -185,7 +185,7 @@ inline bool PathFollowing::moveEnd(Agent& a, glm::vec3 to) {
     dtPolyRef visited[kMaxVisited];
     int nvisited = 0;
     const dtStatus st = query_->moveAlongSurface(a.path[static_cast<std::size_t>(a.npath - 1)], &a.end.x,
-                                                &to.x, &filter_, result, visited, &nvisited, kMaxVisited);
+                                                 &to.x, &filter_, result, visited, &nvisited, kMaxVisited);
     if (dtStatusFailed(st)) return false;
     const int before = a.npath;
     const dtPolyRef lastBefore = a.path[static_cast<std::size_t>(a.npath - 1)];
@@ -221,7 +221,7 @@ inline void PathFollowing::findCorners(Agent& a) {
     unsigned char flags[kMaxCorners + 1];
     int count = 0;
     const dtStatus st = query_->findStraightPath(&a.pos.x, &a.end.x, a.path.data(), a.npath, verts, flags,
-                                                nullptr, &count, kMaxCorners + 1, 0);
+                                                 nullptr, &count, kMaxCorners + 1, 0);
     if (dtStatusFailed(st)) count = 0;
     // The first point is where the agent stands; any point as close is behind it too.
     int first = 0;
@@ -313,8 +313,7 @@ inline bool PathFollowing::blockedByArrived(int id, const Agent& a, const std::v
         const float along = glm::dot(rel, dir);
         const float across = glm::length(rel - along * dir);
         // "Between" includes standing on the goal itself.
-        if (along > 0.f && along < len + o.params.radius &&
-            across < a.params.radius + o.params.radius + 0.1f)
+        if (along > 0.f && along < len + o.params.radius && across < a.params.radius + o.params.radius + 0.1f)
             return true;
     }
     return false;
@@ -369,8 +368,7 @@ inline void PathFollowing::desire(Agent& a, const std::vector<Agent>& agents, fl
     const float slow = 2.f * a.params.radius;
     const float scale =
         a.ncorners > 0 && a.cornerEnd
-            ? std::min(flatDistance(a.pos, a.corners[static_cast<std::size_t>(a.ncorners - 1)]), slow) /
-                  slow
+            ? std::min(flatDistance(a.pos, a.corners[static_cast<std::size_t>(a.ncorners - 1)]), slow) / slow
             : 1.f;
     glm::vec2 v = steerDirection(a) * (speed * scale);
     a.desiredSpeed = speed;
