@@ -1,6 +1,11 @@
-// The store's reads against a bare unordered_map of the same keys, and its durable writes.
-// Write benchmarks report per-write percentiles (p50_us, p99_us, max_us) besides the mean, since
-// a WAL checkpoint now and then makes the mean say little about a typical write.
+// The store's reads against a bare unordered_map of the same keys, and its writes.
+// What a write's durability covers: when setInt returns, the change is in the write-ahead log, in
+// the operating system's hands, so a killed process loses nothing (scripts/crash-store); it is not
+// yet forced to the disk (synchronous=NORMAL), so a power cut or an operating system crash may take
+// the writes since the last checkpoint. The checkpoint forces the log to the disk and copies it into
+// the main file; the game runs it at scene loads. The write benchmarks report per-write
+// percentiles (p50_us, p99_us, max_us) besides the mean; the checkpoint benchmark times a few
+// writes followed by the checkpoint that makes them survive a power cut.
 #include "engine/store/store.h"
 
 #include <benchmark/benchmark.h>
@@ -123,5 +128,33 @@ void BM_StoreSetString100(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_StoreSetString100)->MinTime(2.0);
+
+// `state.range(0)` writes to as many keys, then the checkpoint: a write's whole cost until it
+// survives a power cut. perWriteUs includes the checkpoint's share; checkpoint_* time it alone.
+void BM_StoreWritesThenCheckpoint(benchmark::State& state) {
+    ScratchDir dir;
+    auto store = eng::Store::open(dir.path() / "progress.db");
+    const int writes = static_cast<int>(state.range(0));
+    const auto keys = makeKeys(writes);
+    std::vector<double> checkpoints;
+    double totalUs = 0.0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& key : keys) store->setInt(key, n++);
+        const auto written = std::chrono::steady_clock::now();
+        store->checkpoint();
+        const auto end = std::chrono::steady_clock::now();
+        checkpoints.push_back(std::chrono::duration<double, std::micro>(end - written).count());
+        totalUs += std::chrono::duration<double, std::micro>(end - start).count();
+    }
+    if (checkpoints.empty()) return;
+    state.counters["perWriteUs"] = totalUs / static_cast<double>(checkpoints.size() * keys.size());
+    std::sort(checkpoints.begin(), checkpoints.end());
+    state.counters["checkpoint_p50_us"] = checkpoints[checkpoints.size() / 2];
+    state.counters["checkpoint_max_us"] = checkpoints.back();
+}
+// A checkpoint after every write; after three, about what the game writes between two scene loads.
+BENCHMARK(BM_StoreWritesThenCheckpoint)->Arg(1)->Arg(3)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
