@@ -130,14 +130,14 @@ void BM_StoreSetString100(benchmark::State& state) {
 BENCHMARK(BM_StoreSetString100)->MinTime(2.0);
 
 // `state.range(0)` writes to as many keys, then the checkpoint: a write's whole cost until it
-// survives a power cut. perWriteUs includes the checkpoint's share; checkpoint_* time it alone.
+// survives a power cut. perWrite_* are a round's time (its writes and the checkpoint) shared among
+// its writes, median and mean; checkpoint_* time the checkpoint alone. The disk's own waits make
+// the mean swing far more than the median.
 void BM_StoreWritesThenCheckpoint(benchmark::State& state) {
     ScratchDir dir;
     auto store = eng::Store::open(dir.path() / "progress.db");
-    const int writes = static_cast<int>(state.range(0));
-    const auto keys = makeKeys(writes);
-    std::vector<double> checkpoints;
-    double totalUs = 0.0;
+    const auto keys = makeKeys(static_cast<int>(state.range(0)));
+    std::vector<double> rounds, checkpoints;
     int n = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -146,11 +146,16 @@ void BM_StoreWritesThenCheckpoint(benchmark::State& state) {
         store->checkpoint();
         const auto end = std::chrono::steady_clock::now();
         checkpoints.push_back(std::chrono::duration<double, std::micro>(end - written).count());
-        totalUs += std::chrono::duration<double, std::micro>(end - start).count();
+        rounds.push_back(std::chrono::duration<double, std::micro>(end - start).count() /
+                         static_cast<double>(keys.size()));
     }
-    if (checkpoints.empty()) return;
-    state.counters["perWriteUs"] = totalUs / static_cast<double>(checkpoints.size() * keys.size());
+    if (rounds.empty()) return;
+    double total = 0.0;
+    for (double r : rounds) total += r;
+    state.counters["perWrite_mean_us"] = total / static_cast<double>(rounds.size());
+    std::sort(rounds.begin(), rounds.end());
     std::sort(checkpoints.begin(), checkpoints.end());
+    state.counters["perWrite_p50_us"] = rounds[rounds.size() / 2];
     state.counters["checkpoint_p50_us"] = checkpoints[checkpoints.size() / 2];
     state.counters["checkpoint_max_us"] = checkpoints.back();
 }
