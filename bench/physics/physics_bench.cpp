@@ -14,8 +14,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/physics/exact_shapes.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/ray_queries.h"
 
 extern btScalar gDbvtMargin;  // Bullet's broadphase margin, which our worlds set
 
@@ -296,36 +296,24 @@ struct RayWorlds {
     }
 
     // Bullet's broadphase walk, the exact tests on each body it meets, the closest hit kept.
-    struct ExactWalk final : btBroadphaseRayCallback {
-        btVector3 from, to;
+    Hit bareExact(const Ray& r) const {
+        const glm::vec3 end = r.from + r.dir * kRayLength;
+        const btVector3 from(r.from.x, r.from.y, r.from.z), to(end.x, end.y, end.z);
         btScalar closest = 1.f;
         const btCollisionObject* hit = nullptr;
-        ExactWalk(const btVector3& a, const btVector3& b) : from(a), to(b) {
-            btVector3 dir = to - from;
-            dir.normalize();
-            for (int i = 0; i < 3; ++i) {
-                m_rayDirectionInverse[i] = dir[i] == 0.f ? BT_LARGE_FLOAT : 1.f / dir[i];
-                m_signs[i] = m_rayDirectionInverse[i] < 0.f;
-            }
-            m_lambda_max = dir.dot(to - from);
-        }
-        bool process(const btBroadphaseProxy* proxy) override {
-            const auto& co = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        rays::BroadphaseRay walk(from, to, [&](const btBroadphaseProxy& proxy) {
+            const auto& co = *static_cast<const btCollisionObject*>(proxy.m_clientObject);
             btScalar fraction;
             btVector3 normal;
-            if (exact::rayEnters(exact::primitiveOf(co), from, to, fraction, normal) && fraction < closest) {
+            if (rays::rayEnters(rays::primitiveOf(co), from, to, fraction, normal) && fraction < closest) {
                 closest = fraction;
                 hit = &co;
             }
             return true;
-        }
-    };
-    Hit bareExact(const Ray& r) const {
-        const glm::vec3 end = r.from + r.dir * kRayLength;
-        ExactWalk walk(btVector3(r.from.x, r.from.y, r.from.z), btVector3(end.x, end.y, end.z));
-        broadphase.rayTest(walk.from, walk.to, walk);
-        if (!walk.hit) return {};
-        return {walk.hit->getUserIndex(), walk.closest * kRayLength};
+        });
+        broadphase.rayTest(from, to, walk);
+        if (!hit) return {};
+        return {hit->getUserIndex(), closest * kRayLength};
     }
 
     // Bullet's own ray test.

@@ -13,16 +13,17 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/log.h"
-#include "engine/physics/exact_shapes.h"
+#include "engine/physics/ray_queries.h"
 
 extern btScalar gDbvtMargin;  // Bullet's broadphase margin (btDbvtBroadphase.cpp)
 
 namespace eng::phys {
 namespace {
 
-using exact::Primitive;
-using exact::primitiveOf;
-using exact::rayEnters;
+using rays::BroadphaseRay;
+using rays::Primitive;
+using rays::primitiveOf;
+using rays::rayEnters;
 
 constexpr std::uint32_t kIndexBits = 20;
 constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1u;
@@ -196,23 +197,6 @@ struct PhysicsWorld::Impl {
         }
         std::uint32_t mask;
         bool triggers;
-    };
-
-    // Walks the broadphase boxes a ray crosses, as btCollisionWorld::rayTest does, handing each
-    // body to `visit` (false stops the walk).
-    template <class Visit>
-    struct BroadphaseRay final : btBroadphaseRayCallback {
-        BroadphaseRay(const btVector3& from, const btVector3& to, Visit v) : visit(std::move(v)) {
-            btVector3 dir = to - from;
-            dir.normalize();
-            for (int i = 0; i < 3; ++i) {
-                m_rayDirectionInverse[i] = dir[i] == 0.f ? BT_LARGE_FLOAT : 1.f / dir[i];
-                m_signs[i] = m_rayDirectionInverse[i] < 0.f;
-            }
-            m_lambda_max = dir.dot(to - from);
-        }
-        bool process(const btBroadphaseProxy* proxy) override { return visit(*proxy); }
-        Visit visit;
     };
 
     struct SphereCallback final : btCollisionWorld::ContactResultCallback {
@@ -855,7 +839,7 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
     });
     if (!few) {
         w.flushAabbs();
-        Impl::BroadphaseRay visit(from, to, [&](const btBroadphaseProxy& proxy) {
+        BroadphaseRay visit(from, to, [&](const btBroadphaseProxy& proxy) {
             if (cb.m_closestHitFraction == 0.f) return false;
             if (cb.needsCollision(const_cast<btBroadphaseProxy*>(&proxy)))
                 test(*static_cast<const btCollisionObject*>(proxy.m_clientObject));

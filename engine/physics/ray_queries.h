@@ -1,6 +1,7 @@
-// Private to engine/physics (and its benchmark): boxes and balls answered exactly. Ray queries meet
-// a plain box or ball (perhaps off-centre) with these tests instead of Bullet's general convex ray
-// test, which lands up to a few centimetres off a box's faces and edges.
+// Private to engine/physics (and its benchmark): what ray queries are made of. The walk along a ray
+// through Bullet's broadphase boxes, and boxes and balls answered exactly: a ray meets a plain box or
+// ball (perhaps off-centre) with these tests instead of Bullet's general convex ray test, which lands
+// up to a few centimetres off a box's faces and edges.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-namespace eng::phys::exact {
+namespace eng::phys::rays {
 
 // A body's collider when it is a plain box or ball (perhaps off-centre), in world space: rays, and
 // sphere tests over few bodies, answer those exactly instead of through Bullet's general convex
@@ -48,7 +49,7 @@ inline Primitive primitiveOf(const btCollisionObject& co) {
 // The fraction along from -> to where the ray enters the primitive and the world normal there;
 // a ray that starts inside does not hit, as in Bullet's convex ray test.
 inline bool rayEnters(const Primitive& p, const btVector3& from, const btVector3& to, btScalar& fraction,
-               btVector3& normal) {
+                      btVector3& normal) {
     if (p.kind == Primitive::kBall) {
         const btVector3 d = to - from, m = from - p.pose.getOrigin();
         const btScalar a = d.length2(), b = m.dot(d), c = m.length2() - p.radius * p.radius;
@@ -87,4 +88,21 @@ inline bool rayEnters(const Primitive& p, const btVector3& from, const btVector3
     return true;
 }
 
-}  // namespace eng::phys::exact
+// Walks the broadphase boxes a ray crosses, as btCollisionWorld::rayTest does, handing each
+// body to `visit` (false stops the walk).
+template <class Visit>
+struct BroadphaseRay final : btBroadphaseRayCallback {
+    BroadphaseRay(const btVector3& from, const btVector3& to, Visit v) : visit(std::move(v)) {
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.f ? BT_LARGE_FLOAT : 1.f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.f;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override { return visit(*proxy); }
+    Visit visit;
+};
+
+}  // namespace eng::phys::rays
