@@ -191,10 +191,13 @@ struct Autoplay::State {
     void countGrants(eng::World& w) {
         const auto* analytics = w.system<eng::Analytics>();
         if (!analytics) return;
+        // Counted by event number in the run: the sink keeps only the latest events.
         const auto& events = analytics->events();
-        if (eventsSeen > events.size()) eventsSeen = 0;  // the list was cleared
-        for (; eventsSeen < events.size(); ++eventsSeen)
-            if (events[eventsSeen].text == analytics::text::DoubleCashRewardGranted) ++tally.doubledRewards;
+        const std::size_t first = analytics->droppedCount();
+        if (eventsSeen < first) eventsSeen = first;
+        for (; eventsSeen < first + events.size(); ++eventsSeen)
+            if (events[eventsSeen - first].text == analytics::text::DoubleCashRewardGranted)
+                ++tally.doubledRewards;
     }
 
     // Presses the shown, interactable button whose click calls `method` (with the largest int

@@ -1,289 +1,367 @@
 #include "app/desktop.h"
 
-#include "app/autoplay.h"
-#include "engine/input/input_script.h"
-
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/autoplay.h"
 #include "app/game_host.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/frame_pacer.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/input/touch_input.h"
+#include "engine/platform/battery_saver.h"
 #include "engine/render/desktop_input.h"
 #include "engine/render/gl_window.h"
+#include "engine/render/picture_watch.h"
 #include "engine/render/renderer.h"
 #include "engine/services/device.h"
+#include "engine/store/store_system.h"
 
 namespace app {
 
 namespace {
 
+using eng::platform::Event;
+using eng::platform::EventKind;
+using Clock = std::chrono::steady_clock;
+
 // The game always advances in the headless runner's 1/60 s frames, so that a level plays the same
-// in the window as in tests and soak runs (physics, routines and timers see identical steps); the
-// window draws once per display refresh and runs the game frames that real time owes (FramePacer).
+// in the window as in tests and soak runs (physics, routines and timers see identical steps).
 constexpr double kFrame = eng::FramePacer::kFrame;
 
-struct Desktop {
-    GameHost host;
-    std::unique_ptr<eng::render::GlWindow> window;
-    std::unique_ptr<eng::render::Renderer> renderer;
-    std::unique_ptr<eng::render::DesktopControls> controls;
-    std::unique_ptr<Autoplay> bot;  // --autoplay: the bot plays in the window
-    SDL_GameController* pad = nullptr;
-    bool showFps = false;
-    bool quit = false;
-    bool away = false;  // the window is minimised or hidden
+// Start-up figures count from here, before main: the program and its libraries are loaded by then.
+const Clock::time_point kProcessStart = Clock::now();
 
-    eng::vec2 pixelSize() const {
-        return {static_cast<float>(window->pixelWidth()), static_cast<float>(window->pixelHeight())};
-    }
-    eng::vec2 windowSize() const {
-        return {static_cast<float>(window->windowWidth()), static_cast<float>(window->windowHeight())};
-    }
-    eng::vec2 mousePoint(int x, int y) const {
-        return eng::render::DesktopControls::toScreen({static_cast<float>(x), static_cast<float>(y)},
-                                                      windowSize(), pixelSize());
-    }
-    eng::vec2 fingerPoint(float x, float y) const {
-        eng::vec2 px = pixelSize();
-        return {x * px.x, (1.f - y) * px.y};
-    }
-    void keepScreenSize() {
-        if (auto* s = host.world().system<eng::Screen>()) {
-            s->width = std::max(1, window->pixelWidth());
-            s->height = std::max(1, window->pixelHeight());
-        }
-    }
-    // A minimised or hidden window puts the game away, as a phone does an app in the background:
-    // the game stands still, its sound pauses and what was held is let go, until the window is back.
-    void watchPutAway() {
-        const Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(window->sdlWindow()));
-        const bool now = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-        if (now == away) return;
-        away = now;
-        if (auto* audio = eng::AudioService::of(host.world())) audio->system().setPaused(away);
-        if (away) controls->releaseAll();
-        eng::log::info(away ? "desktop: the window is put away; the game waits"
-                            : "desktop: the window is back; the game goes on");
-    }
+double secondsSince(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
-    // A press on the test-ad overlay goes to the overlay, not the game.
-    bool overlayTakes(eng::vec2 p) {
-        return eng::render::Renderer::adOverlayClick(host.world(), p, pixelSize());
-    }
+// Every thread's CPU time, the GL driver's included.
+double cpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
-    void openPad(int index) {
-        if (pad || !SDL_IsGameController(index)) return;
-        pad = SDL_GameControllerOpen(index);
-        if (pad) eng::log::info(std::string("desktop: gamepad ") + SDL_GameControllerName(pad));
+// The F3 counter: pictures a second and the time between them, over half-second spans.
+class FpsCounter {
+public:
+    void restart(double now) {
+        start_ = now;
+        pictures_ = 0;
     }
-
-    void handle(const SDL_Event& e) {
-        switch (e.type) {
-        case SDL_QUIT: quit = true; break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls->releaseAll();
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) keepScreenSize();
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            bool down = e.type == SDL_KEYDOWN;
-            if (down && e.key.repeat) break;
-            if (down && e.key.keysym.sym == SDLK_F3) showFps = !showFps;
-            if (down && e.key.keysym.sym == SDLK_F11) {
-                window->setFullscreen(!window->fullscreen());
-                keepScreenSize();
-            }
-            controls->key(e.key.keysym.sym, down, (e.key.keysym.mod & KMOD_SHIFT) != 0);
-            break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            if (overlayTakes(mousePoint(e.button.x, e.button.y))) break;
-            controls->mouseDown(mousePoint(e.button.x, e.button.y));
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) controls->mouseMove(mousePoint(e.motion.x, e.motion.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                controls->mouseUp();
-            break;
-        case SDL_FINGERDOWN:
-            if (overlayTakes(fingerPoint(e.tfinger.x, e.tfinger.y))) break;
-            controls->fingerDown(e.tfinger.fingerId, fingerPoint(e.tfinger.x, e.tfinger.y));
-            break;
-        case SDL_FINGERMOTION:
-            controls->fingerMove(e.tfinger.fingerId, fingerPoint(e.tfinger.x, e.tfinger.y));
-            break;
-        case SDL_FINGERUP: controls->fingerUp(e.tfinger.fingerId); break;
-        case SDL_CONTROLLERDEVICEADDED: openPad(e.cdevice.which); break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            if (pad && SDL_GameControllerFromInstanceID(e.cdevice.which) == pad) {
-                SDL_GameControllerClose(pad);
-                pad = nullptr;
-                controls->releaseAll();
-            }
-            break;
-        case SDL_CONTROLLERAXISMOTION:
-            controls->padAxis(e.caxis.axis, static_cast<float>(e.caxis.value) / 32767.f);
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            controls->padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
-            break;
-        default: break;
-        }
+    void picture(double now, int drawCalls) {
+        ++pictures_;
+        const double span = now - start_;
+        if (span < 0.5) return;
+        char line[96];
+        std::snprintf(line, sizeof line, "%.0f fps  %.2f ms  %d draws", static_cast<double>(pictures_) / span,
+                      span * 1000.0 / pictures_, drawCalls);
+        text_ = line;
+        restart(now);
     }
+    const std::string& text() const { return text_; }
 
-    void pollEvents() {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
-        controls->update();
-    }
-
-    void step() {
-        keepScreenSize();
-        if (bot) bot->beforeFrame(host.world());
-        host.frame(static_cast<float>(kFrame));
-        host.countFrame();
-        if (auto* d = host.world().system<eng::Device>(); d && d->quitRequested()) quit = true;
-    }
-
-    void draw() { renderer->render(host.world(), window->pixelWidth(), window->pixelHeight()); }
+private:
+    double start_ = 0.0;
+    int pictures_ = 0;
+    std::string text_ = "-- fps";
 };
 
-}  // namespace
-
-int runDesktop(const Options& options) {
-    const bool screenshot = !options.screenshot.empty();
-    if (screenshot && !options.frames) {
-        std::fprintf(stderr, "tankgame: --screenshot needs --frames N\n");
-        return 64;
+// What the window's report tells: how soon something was on screen, and what the menu costs while
+// it is on screen (from its first picture until the game leaves it or the run ends).
+class WindowFigures {
+public:
+    void picture(bool inMenu) {
+        ++pictures_;
+        if (firstPicture_ < 0.0) firstPicture_ = secondsSince(kProcessStart);
+        if (inMenu && menuShown_ < 0.0) {
+            menuShown_ = secondsSince(kProcessStart);
+            menuStart_ = Clock::now();
+            menuCpuStart_ = cpuSeconds();
+        }
+        if (!menuOver_ && menuShown_ >= 0.0) {
+            if (inMenu) ++menuPictures_;
+            else closeMenu();
+        }
     }
-    Desktop d;
-    HostSettings settings;
-    settings.contentDir = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
-    settings.saveDir = options.saveDir.empty() ? defaultSaveDir() : options.saveDir;
-    settings.seed = options.seed;
-    settings.headless = false;
-    settings.startScene = options.scene;
-    settings.startLevel = options.level.value_or(0);
-    settings.onlyRecordedLevels = true;
+    nlohmann::json json(const std::string& gl, const eng::FramePacer& pacer, double displayRate) {
+        if (!menuOver_ && menuShown_ >= 0.0) closeMenu();
+        nlohmann::json j;
+        j["gl"] = gl;
+        j["pictures"] = pictures_;
+        j["batterySaver"] = pacer.batterySaver();
+        j["displayRate"] = displayRate;
+        j["drawRate"] = 1.0 / pacer.drawInterval();
+        j["firstPictureSeconds"] = firstPicture_;
+        j["menuShownSeconds"] = menuShown_;
+        j["menu"] = {{"seconds", menuSeconds_}, {"cpuSeconds", menuCpu_}, {"pictures", menuPictures_}};
+        return j;
+    }
 
-    eng::render::WindowSettings ws;
-    ws.hidden = screenshot;
-    ws.fullscreen = options.fullscreen && !screenshot;
-    ws.vsync = !screenshot;
+private:
+    void closeMenu() {
+        menuOver_ = true;
+        menuSeconds_ = secondsSince(menuStart_);
+        menuCpu_ = cpuSeconds() - menuCpuStart_;
+    }
+
+    long long pictures_ = 0;
+    double firstPicture_ = -1.0;
+    double menuShown_ = -1.0;
+    Clock::time_point menuStart_;
+    double menuCpuStart_ = 0.0;
+    bool menuOver_ = false;
+    long long menuPictures_ = 0;
+    double menuSeconds_ = 0.0;
+    double menuCpu_ = 0.0;
+};
+
+class Desktop {
+public:
+    explicit Desktop(const Options& options) : options_(options) {}
+
+    // The window, the renderer and the game; a non-zero exit code when one cannot be had.
+    int open();
+    // --screenshot: --frames game frames, each drawn, and the last one written as a PNG.
+    int screenshot();
+    // The window's own loop, paced by the frame pacer, until the player quits or the run's length
+    // (--frames or --seconds of game time) has been played.
+    int play();
+
+private:
+    eng::platform::Platform& platform() { return window_->platform(); }
+    eng::vec2 pixelSize() const {
+        return {static_cast<float>(window_->pixelWidth()), static_cast<float>(window_->pixelHeight())};
+    }
+    void keepScreenSize();
+    // Handles every pending event; true when the window needs a picture whatever the game does.
+    bool pumpEvents();
+    bool handle(const Event& e);
+    bool takenByOverlay(const Event& e);
+    void putAway(bool away);
+    bool batterySaver();
+    eng::platform::FrameRequest frame();
+    void step();
+    void draw() { renderer_->render(host_.world(), window_->pixelWidth(), window_->pixelHeight()); }
+    void present(bool asked);
+    int finish();
+
+    const Options& options_;
+    GameHost host_;
+    std::unique_ptr<eng::render::GlWindow> window_;
+    std::unique_ptr<eng::render::Renderer> renderer_;
+    std::unique_ptr<eng::render::PictureWatch> watch_;
+    std::unique_ptr<eng::render::DesktopControls> controls_;
+    std::unique_ptr<Autoplay> bot_;  // --autoplay: the bot plays in the window
+    eng::FramePacer pacer_;
+    FpsCounter fps_;
+    WindowFigures figures_;
+    Clock::time_point started_ = Clock::now();
+    long long limit_ = -1;  // game frames to run; -1 until the player quits
+    bool showFps_ = false;
+    bool quit_ = false;
+};
+
+int Desktop::open() {
+    const bool shot = !options_.screenshot.empty();
+    eng::platform::WindowSettings ws;
+    ws.title = "Tank Battle";  // the game's name, as its menu shows it
+    ws.hidden = shot;
+    ws.fullscreen = options_.fullscreen && !shot;
+    ws.vsync = !shot;
     std::string error;
-    d.window = eng::render::GlWindow::create(ws, error);
-    if (!d.window) {
+    window_ = eng::render::GlWindow::create(ws, error);
+    if (!window_) {
         std::fprintf(stderr,
                      "tankgame: cannot open a window: %s\n(run with --headless where there is no display)\n",
                      error.c_str());
         return 2;
     }
-    d.renderer = eng::render::Renderer::create({}, error);
-    if (!d.renderer) {
-        std::fprintf(stderr, "tankgame: the renderer does not work on %s: %s\n",
-                     d.window->glVersion().c_str(), error.c_str());
+    eng::log::info("desktop: window \"" + window_->platform().title() + "\", " +
+                   std::to_string(window_->pixelWidth()) + "x" + std::to_string(window_->pixelHeight()) +
+                   ", " + window_->glVersion());
+    renderer_ = eng::render::Renderer::create({}, error);
+    if (!renderer_) {
+        std::fprintf(stderr, "tankgame: the renderer does not work on %s: %s\n", window_->glVersion().c_str(),
+                     error.c_str());
         return 2;
     }
-    if (!d.host.init(settings, error)) {
+    watch_ = std::make_unique<eng::render::PictureWatch>();
+    HostSettings settings = hostSettings(options_);
+    settings.soundDevice = true;
+    if (!host_.init(settings, error) ||
+        (!options_.input.empty() && !host_.loadInputScript(options_.input, error))) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }
-    d.keepScreenSize();
-    auto* input = d.host.world().system<eng::TouchInput>();
+    auto* input = host_.world().system<eng::TouchInput>();
     if (!input) {
         std::fprintf(stderr, "tankgame: the game has no touch-input service\n");
         return 2;
     }
-    d.controls = std::make_unique<eng::render::DesktopControls>(*input);
-    if (options.autoplay) d.bot = std::make_unique<Autoplay>(options.seed);
-    if (!options.input.empty()) {
-        std::string scriptError;
-        auto script = eng::InputScript::load(options.input.string(), &scriptError);
-        if (!script) {
-            std::fprintf(stderr, "tankgame: --input %s: %s\n", options.input.string().c_str(),
-                         scriptError.c_str());
-            return 2;
-        }
-        input->setScript(std::move(*script));
-    }
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) d.openPad(i);
-    } else {
-        eng::log::warn(std::string("desktop: no gamepad support: ") + SDL_GetError());
-    }
-
-    if (screenshot) {
-        for (long long f = 0; f < *options.frames; ++f) {
-            d.pollEvents();
-            d.step();
-            d.draw();
-            if (f + 1 < *options.frames) d.window->swap();
-        }
-        if (*options.frames == 0) d.draw();
-        bool ok = d.window->writePng(options.screenshot);
-        if (ok)
-            std::printf("tankgame: wrote %s (%dx%d, %lld frames)\n", options.screenshot.string().c_str(),
-                        d.window->pixelWidth(), d.window->pixelHeight(), *options.frames);
-        if (d.pad) SDL_GameControllerClose(d.pad);
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-        return ok ? 0 : 3;
-    }
-
-    // Optional run length, as the headless runner takes it (for trying the window from scripts).
-    long long limit = -1;
-    if (options.frames) limit = *options.frames;
-    else if (options.seconds) limit = std::llround(*options.seconds / kFrame);
-
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    auto fpsStart = last;
-    int fpsFrames = 0;
-    std::string fpsText = "-- fps";
-    eng::FramePacer pacer;
-    while (!d.quit && (limit < 0 || static_cast<long long>(d.host.frames()) < limit)) {
-        d.pollEvents();
-        d.watchPutAway();
-        auto now = Clock::now();
-        const int due = pacer.framesDue(std::chrono::duration<double>(now - last).count(), d.away);
-        last = now;
-        if (d.away) {
-            SDL_WaitEventTimeout(nullptr, 100);  // nothing to draw: sleep on the event queue
-            last = fpsStart = Clock::now();
-            fpsFrames = 0;
-            continue;
-        }
-        for (int i = 0; i < due; ++i) d.step();
-        ++fpsFrames;
-        double span = std::chrono::duration<double>(now - fpsStart).count();
-        if (span >= 0.5) {
-            char line[96];
-            std::snprintf(line, sizeof line, "%.0f fps  %.2f ms  %d draws",
-                          static_cast<double>(fpsFrames) / span, span * 1000.0 / fpsFrames,
-                          d.renderer->stats().drawCalls);
-            fpsText = line;
-            fpsStart = now;
-            fpsFrames = 0;
-        }
-        d.renderer->setDiagnostics(d.showFps ? fpsText : std::string());
-        d.draw();
-        d.window->swap();
-    }
-    if (d.pad) SDL_GameControllerClose(d.pad);
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    controls_ = std::make_unique<eng::render::DesktopControls>(*input);
+    if (options_.autoplay) bot_ = std::make_unique<Autoplay>(options_.seed);
+    if (options_.frames) limit_ = *options_.frames;
+    else if (options_.seconds) limit_ = std::llround(*options_.seconds / kFrame);
+    keepScreenSize();
     return 0;
+}
+
+void Desktop::keepScreenSize() {
+    if (auto* s = host_.world().system<eng::Screen>()) {
+        s->width = std::max(1, window_->pixelWidth());
+        s->height = std::max(1, window_->pixelHeight());
+    }
+}
+
+bool Desktop::pumpEvents() {
+    bool redraw = false;
+    Event e;
+    while (platform().pollEvent(e)) redraw = handle(e) || redraw;
+    controls_->update();
+    return redraw;
+}
+
+bool Desktop::handle(const Event& e) {
+    switch (e.kind) {
+    case EventKind::Quit: quit_ = true; return false;
+    case EventKind::Resized:
+        keepScreenSize();
+        pacer_.setDisplayRate(platform().refreshRate());  // it may have moved to another display
+        return true;
+    case EventKind::Exposed: return true;
+    case EventKind::PutAway: putAway(true); return false;
+    case EventKind::BroughtBack: putAway(false); return true;
+    case EventKind::KeyDown:
+        if (!e.repeat && e.key == eng::KeyCode::F3) showFps_ = !showFps_;
+        if (!e.repeat && e.key == eng::KeyCode::F11) {
+            platform().setFullscreen(!platform().fullscreen());
+            keepScreenSize();
+        }
+        break;
+    default: break;
+    }
+    if (!takenByOverlay(e)) controls_->handle(e);
+    return false;
+}
+
+// A press on the test-ad overlay goes to the overlay, not the game.
+bool Desktop::takenByOverlay(const Event& e) {
+    if (e.kind != EventKind::PointerDown && e.kind != EventKind::TouchDown) return false;
+    return eng::render::Renderer::adOverlayClick(host_.world(), e.point, pixelSize());
+}
+
+// A minimised or hidden window puts the game away, as a phone does an app in the background: the
+// game stands still, its sound pauses and what was held is let go, until the window is back.
+void Desktop::putAway(bool away) {
+    if (auto* audio = eng::AudioService::of(host_.world())) audio->system().setPaused(away);
+    if (away) controls_->releaseAll();
+    else fps_.restart(platform().now());
+    eng::log::info(away ? "desktop: the window is put away; the game waits"
+                        : "desktop: the window is back; the game goes on");
+}
+
+bool Desktop::batterySaver() {
+    if (options_.batterySaver) return true;
+    auto* store = host_.world().system<eng::StoreSystem>();
+    return store && eng::batterySaverOn(store->store());
+}
+
+void Desktop::step() {
+    keepScreenSize();
+    if (bot_) bot_->beforeFrame(host_.world());
+    host_.frame(static_cast<float>(kFrame));
+    host_.countFrame();
+    if (auto* d = host_.world().system<eng::Device>(); d && d->quitRequested()) quit_ = true;
+}
+
+// A picture the same as the one on screen is not drawn again, unless the window asked for it: a
+// still menu costs its game frames and a look at what they would draw, not a picture a frame.
+void Desktop::present(bool asked) {
+    std::string diagnostics = showFps_ ? fps_.text() : std::string();
+    const bool changed =
+        watch_->changed(host_.world(), window_->pixelWidth(), window_->pixelHeight(), diagnostics);
+    if (!changed && !asked) return;
+    renderer_->setDiagnostics(std::move(diagnostics));
+    draw();
+    window_->swap();
+    fps_.picture(platform().now(), renderer_->stats().drawCalls);
+    figures_.picture(host_.world().scenes().activeName() == "Menu");
+}
+
+eng::platform::FrameRequest Desktop::frame() {
+    const bool redraw = pumpEvents();
+    if (quit_) return {true, 0.0};
+    pacer_.setBatterySaver(batterySaver());
+    const eng::FramePacer::Tick tick = pacer_.tick(platform().now(), platform().putAway(), redraw);
+    for (int i = 0; i < tick.frames && !quit_; ++i) {
+        step();
+        if (limit_ >= 0 && static_cast<long long>(host_.frames()) >= limit_) quit_ = true;
+    }
+    if (tick.draw && !quit_) present(tick.asked);
+    return {quit_, tick.wakeAt};
+}
+
+int Desktop::play() {
+    pacer_.setDisplayRate(platform().refreshRate());
+    fps_.restart(platform().now());
+    if (limit_ == 0) return finish();
+    platform().run([this] { return frame(); });
+    return finish();
+}
+
+int Desktop::finish() {
+    if (options_.report.empty()) return 0;
+    const double simulated = static_cast<double>(host_.frames()) * kFrame;
+    const auto addWindow = [&](nlohmann::json& report) {
+        if (bot_) bot_->addToReport(report);
+        report["window"] = figures_.json(window_->glVersion(), pacer_, platform().refreshRate());
+    };
+    std::string error;
+    if (!writeReport(options_.report, host_.reportJson(simulated, secondsSince(started_), addWindow),
+                     error)) {
+        std::fprintf(stderr, "tankgame: %s\n", error.c_str());
+        return 3;
+    }
+    return 0;
+}
+
+int Desktop::screenshot() {
+    const long long frames = *options_.frames;
+    for (long long f = 0; f < frames; ++f) {
+        pumpEvents();
+        step();
+        draw();
+        if (f + 1 < frames) window_->swap();
+    }
+    if (frames == 0) draw();
+    if (!window_->writePng(options_.screenshot)) return 3;
+    std::printf("tankgame: wrote %s (%dx%d, %lld frames)\n", options_.screenshot.string().c_str(),
+                window_->pixelWidth(), window_->pixelHeight(), frames);
+    std::fflush(stdout);  // the result line, before the GL driver's teardown at exit
+    return 0;
+}
+
+}  // namespace
+
+int runDesktop(const Options& options) {
+    const bool shot = !options.screenshot.empty();
+    if (shot && !options.frames) {
+        std::fprintf(stderr, "tankgame: --screenshot needs --frames N\n");
+        return 64;
+    }
+    // Diagnostic lines are for developers: shown only when asked for, as in the headless runner.
+    if (!options.verbose) eng::log::setConsoleLevel(eng::log::Level::Warning);
+    Desktop desktop(options);
+    if (const int failed = desktop.open()) return failed;
+    return shot ? desktop.screenshot() : desktop.play();
 }
 
 }  // namespace app

@@ -1,15 +1,30 @@
 #include "app/game_host.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/options.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
+#include "engine/graphics/graphics_registry.h"
+#include "engine/graphics/virtual_camera.h"
+#include "engine/input/input_script.h"
+#include "engine/input/touch_input.h"
 #include "engine/physics/physics_system.h"
+#include "engine/platform/battery_saver.h"
+#include "engine/services/analytics.h"
+#include "engine/services/device.h"
+#include "engine/services/device_clock.h"
+#include "engine/services/tweens.h"
+#include "engine/services/web_requests.h"
 #include "engine/store/store_system.h"
+#include "engine/ui/event_system.h"
 #include "game/game.h"
 
 namespace app {
@@ -19,7 +34,31 @@ void registerAllTypes() {
     if (done) return;
     done = true;
     eng::registerPhysicsTypes();
+    eng::registerPlatformTypes();
     game::registerGameTypes();
+}
+
+HostSettings hostSettings(const Options& options) {
+    HostSettings settings;
+    settings.contentDir = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
+    settings.saveDir = options.saveDir.empty() ? defaultSaveDir() : options.saveDir;
+    settings.seed = options.seed;
+    settings.startScene = options.scene;
+    settings.startLevel = options.level.value_or(0);
+    settings.onlyRecordedLevels = true;
+    return settings;
+}
+
+bool writeReport(const std::filesystem::path& file, const std::string& json, std::string& error) {
+    // The close flushes: a full disk shows only there, and a cut-off report must fail the run.
+    errno = 0;
+    std::ofstream out(file);
+    out << json << "\n";
+    out.close();
+    if (out) return true;
+    error = "cannot write the report " + file.string();
+    if (errno) error += std::string(": ") + std::strerror(errno);
+    return false;
 }
 
 GameHost::GameHost() = default;
@@ -63,24 +102,9 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
     if (settings.onlyRecordedLevels && !startLevelExists(*content_, settings, error)) return false;
 
     world_ = std::make_unique<eng::World>();
+    if (!installEngineSystems(error)) return false;
     eng::World& w = *world_;
-    w.addSystem(std::make_unique<eng::Screen>());
-    w.addSystem(std::make_unique<eng::Random>(settings.seed));
-    std::unique_ptr<eng::Store> store;
-    if (settings.saveDir.empty()) {
-        store = eng::Store::memory();
-    } else {
-        std::error_code ec;
-        std::filesystem::create_directories(settings.saveDir, ec);
-        if (ec) {
-            error = "cannot create the save folder " + settings.saveDir.string() + ": " + ec.message();
-            return false;
-        }
-        store = eng::Store::open(settings.saveDir / "progress.db");
-    }
-    w.addSystem(std::make_unique<eng::StoreSystem>(std::move(store)));
-    w.addSystem(std::make_unique<eng::PhysicsSystem>());
-    game::installGameSystems(w, *content_, settings.saveDir, settings.headless);
+    game::configureWorld(w, *content_);
 
     w.scenes().setBuildList(content_->buildList());
     w.scenes().setBuilder(
@@ -93,7 +117,59 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
     return true;
 }
 
-std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds) const {
+// The systems run in the order they are added here.
+bool GameHost::installEngineSystems(std::string& error) {
+    eng::World& w = *world_;
+    w.addSystem(std::make_unique<eng::Screen>());
+    w.addSystem(std::make_unique<eng::Random>(settings_.seed));
+    std::unique_ptr<eng::Store> store;
+    if (settings_.saveDir.empty()) {
+        store = eng::Store::memory();
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(settings_.saveDir, ec);
+        if (ec) {
+            error = "cannot create the save folder " + settings_.saveDir.string() + ": " + ec.message();
+            return false;
+        }
+        store = eng::Store::open(settings_.saveDir / "progress.db");
+        if (store->inUse()) {
+            error =
+                "another game is using the save folder " + settings_.saveDir.string() + "; close it first";
+            return false;
+        }
+    }
+    w.addSystem(std::make_unique<eng::StoreSystem>(std::move(store)));
+    w.addSystem(std::make_unique<eng::PhysicsSystem>());
+    w.addSystem(std::make_unique<eng::TouchInput>());
+    w.addSystem(std::make_unique<eng::EventSystem>());
+    w.addSystem(std::make_unique<eng::Tweens>());
+    eng::GraphicsRegistry::install(w);
+    w.addSystem(std::make_unique<eng::CameraBrain>());
+    w.addSystem(std::make_unique<eng::Device>());
+    w.addSystem(std::make_unique<eng::DeviceClock>());
+    w.addSystem(std::make_unique<eng::WebRequests>());
+    auto* analytics = w.addSystem(std::make_unique<eng::Analytics>());
+    if (!settings_.saveDir.empty()) analytics->openFile((settings_.saveDir / "analytics.jsonl").string());
+    w.addSystem(std::make_unique<eng::AudioService>(
+        settings_.soundDevice ? eng::audio::AudioSystem::openDevice() : eng::audio::AudioSystem::headless()));
+    return true;
+}
+
+bool GameHost::loadInputScript(const std::filesystem::path& file, std::string& error) {
+    auto* input = world_->system<eng::TouchInput>();
+    std::string scriptError;
+    auto script = eng::InputScript::load(file.string(), &scriptError);
+    if (!script || !input) {
+        error = "--input " + file.string() + ": " + (script ? "no touch-input service" : scriptError);
+        return false;
+    }
+    input->setScript(std::move(*script));
+    return true;
+}
+
+std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds,
+                                 const std::function<void(nlohmann::json&)>& addMore) const {
     using nlohmann::json;
     json r;
     r["scene"] = world_->scenes().activeName();
@@ -101,13 +177,18 @@ std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds) co
     r["simulatedSeconds"] = simulatedSeconds;
     r["wallSeconds"] = wallSeconds;
     json store = json::object();
-    if (auto* s = world_->system<eng::StoreSystem>())
+    if (auto* s = world_->system<eng::StoreSystem>()) {
         for (const auto& e : s->store().entries()) {
             if (e.isInt) store[e.key] = e.intValue;
             else store[e.key] = e.stringValue;
         }
+        r["saving"] = s->store().saving();
+        if (!s->store().problem().empty())
+            r["saveProblem"] = "progress cannot be saved: " + s->store().problem();
+    }
     r["store"] = store;
     game::addToReport(*world_, r);
+    if (addMore) addMore(r);
     // A damaged save may hold bytes that are no UTF-8 text: they show as U+FFFD.
     return r.dump(2, ' ', false, json::error_handler_t::replace);
 }

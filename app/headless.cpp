@@ -1,32 +1,22 @@
 #include "app/headless.h"
 
 #include <unistd.h>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "app/autoplay.h"
 #include "app/game_host.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
-#include "engine/input/input_script.h"
-#include "engine/input/touch_input.h"
 
 namespace app {
 
 int runHeadless(const Options& options) {
     constexpr double kFrame = 1.0 / 60.0;
-    HostSettings settings;
-    settings.contentDir = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
-    settings.saveDir = options.saveDir.empty() ? defaultSaveDir() : options.saveDir;
-    settings.seed = options.seed;
-    settings.headless = true;
-    settings.startScene = options.scene;
-    settings.startLevel = options.level.value_or(0);
-    settings.onlyRecordedLevels = true;
+    const HostSettings settings = hostSettings(options);
 
     // Diagnostic lines are for developers: shown only when asked for.
     if (!options.verbose) eng::log::setConsoleLevel(eng::log::Level::Warning);
@@ -37,15 +27,9 @@ int runHeadless(const Options& options) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }
-    if (!options.input.empty()) {
-        auto script = eng::InputScript::load(options.input.string(), &error);
-        eng::TouchInput* input = host.world().system<eng::TouchInput>();
-        if (!script || !input) {
-            std::fprintf(stderr, "tankgame: --input %s: %s\n", options.input.string().c_str(),
-                         script ? "no touch-input service" : error.c_str());
-            return 2;
-        }
-        input->setScript(std::move(*script));
+    if (!options.input.empty() && !host.loadInputScript(options.input, error)) {
+        std::fprintf(stderr, "tankgame: %s\n", error.c_str());
+        return 2;
     }
     long long frames = 60LL * 60;  // a minute unless told otherwise
     if (options.frames) frames = *options.frames;
@@ -71,19 +55,14 @@ int runHeadless(const Options& options) {
     if (options.progress && progressTty) std::printf("\n");
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     double simulated = static_cast<double>(frames) * kFrame;
-    if (!options.report.empty()) {
-        std::ofstream out(options.report);
-        if (!out) {
-            std::fprintf(stderr, "tankgame: cannot write the report %s\n", options.report.string().c_str());
-            return 3;
-        }
-        if (bot) {
-            nlohmann::json report = nlohmann::json::parse(host.reportJson(simulated, wall));
-            bot->addToReport(report);
-            out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-        } else {
-            out << host.reportJson(simulated, wall) << "\n";
-        }
+    const auto addBot = [&](nlohmann::json& report) {
+        if (bot) bot->addToReport(report);
+    };
+    std::string reportError;
+    if (!options.report.empty() &&
+        !writeReport(options.report, host.reportJson(simulated, wall, addBot), reportError)) {
+        std::fprintf(stderr, "tankgame: %s\n", reportError.c_str());
+        return 3;
     }
     return 0;
 }

@@ -24,6 +24,84 @@ bool parseInt(const std::string& s, Int& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+struct Flag {
+    const char* name;
+    bool Options::*field;
+};
+constexpr Flag kFlags[] = {
+    {"--headless", &Options::headless},
+    {"--autoplay", &Options::autoplay},
+    {"--fullscreen", &Options::fullscreen},
+    {"--battery-saver", &Options::batterySaver},
+    {"--progress", &Options::progress},
+    {"--verbose", &Options::verbose},
+    {"--help", &Options::help},
+    {"-h", &Options::help},
+};
+
+struct PathOption {
+    const char* name;
+    std::filesystem::path Options::*field;
+};
+constexpr PathOption kPaths[] = {
+    {"--save-dir", &Options::saveDir}, {"--content", &Options::contentDir},    {"--report", &Options::report},
+    {"--input", &Options::input},      {"--screenshot", &Options::screenshot},
+};
+
+// An option that takes a number or a name; false with a message when the value does not fit.
+bool setValue(Options& o, const std::string& name, const std::string& v, std::string& error) {
+    if (name == "--scene") {
+        o.scene = v;
+    } else if (name == "--seconds") {
+        double s = 0;
+        if (!parseNumber(v, s) || s < 0 || s > kMaxSeconds) {
+            error = "--seconds needs a number of seconds (at most 1e9), got '" + v + "'";
+            return false;
+        }
+        o.seconds = s;
+    } else if (name == "--frames") {
+        long long n = 0;
+        if (!parseInt(v, n) || n < 0) {
+            error = "--frames needs a whole number of frames, got '" + v + "'";
+            return false;
+        }
+        o.frames = n;
+    } else if (name == "--seed") {
+        std::uint64_t n = 0;
+        if (!parseInt(v, n)) {
+            error = "--seed needs a whole number, got '" + v + "'";
+            return false;
+        }
+        o.seed = n;
+    } else {  // --level
+        int n = 0;
+        if (!parseInt(v, n) || n < 0) {
+            error = "--level needs a level index (0 or more), got '" + v + "'";
+            return false;
+        }
+        o.level = n;
+    }
+    return true;
+}
+
+bool takesValue(const std::string& a) {
+    return a == "--scene" || a == "--seconds" || a == "--frames" || a == "--seed" || a == "--level";
+}
+
+// Options that each make sense alone but not together. (--fullscreen and --battery-saver are
+// harmless headless: there is just no window for them.)
+bool checkCombination(const Options& o, std::string& error) {
+    const char* clash = nullptr;
+    if (o.seconds && o.frames) clash = "--seconds and --frames cannot be used together";
+    else if (o.level && (o.scene.empty() || o.scene == "Menu"))
+        clash = "--level needs --scene (RealGamePlay, DailyBonus or TankSelection)";
+    else if (o.headless && !o.screenshot.empty())
+        clash = "--screenshot needs the desktop window, not --headless";
+    else if (!o.headless && o.progress) clash = "--progress is for --headless runs";
+    if (clash) error = clash;
+    return clash == nullptr;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -32,108 +110,47 @@ std::string usage() {
            "  --autoplay            the built-in bot plays\n"
            "  --save-dir DIR        save folder (progress.db, analytics.jsonl)\n"
            "  --content DIR         content folder\n"
-           "  --seconds S | --frames N   how long to run (headless; desktop screenshots use --frames)\n"
+           "  --seconds S | --frames N   how long to run (the window: game time, then it closes)\n"
            "  --seed N              seed of every random draw\n"
-           "  --report FILE         headless: write a JSON report at the end\n"
+           "  --report FILE         write a JSON report at the end (the window adds its drawing figures)\n"
            "  --scene NAME --level N    start straight in a scene: RealGamePlay or DailyBonus (that level),\n"
            "                        TankSelection (the garage for that level) or Menu\n"
            "  --input FILE          scripted input\n"
            "  --progress            headless: print a progress line while running\n"
            "  --verbose             show the game's diagnostic log lines (warnings and errors always show)\n"
            "  --screenshot FILE     desktop: render --frames frames and write a PNG\n"
-           "  --fullscreen          desktop: start in full screen\n";
+           "  --fullscreen          desktop: start in full screen\n"
+           "  --battery-saver       desktop: draw 30 pictures a second for this run (the game still\n"
+           "                        steps every 1/60 s); the settings screen has a saved switch for it\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = a + " needs a value";
-                return false;
+        bool known = false;
+        for (const Flag& f : kFlags)
+            if (a == f.name) {
+                o.*f.field = true;
+                known = true;
             }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--progress") o.progress = true;
-        else if (a == "--verbose") o.verbose = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--save-dir") {
-            if (!value(v)) return std::nullopt;
-            o.saveDir = v;
-        } else if (a == "--content") {
-            if (!value(v)) return std::nullopt;
-            o.contentDir = v;
-        } else if (a == "--report") {
-            if (!value(v)) return std::nullopt;
-            o.report = v;
-        } else if (a == "--input") {
-            if (!value(v)) return std::nullopt;
-            o.input = v;
-        } else if (a == "--screenshot") {
-            if (!value(v)) return std::nullopt;
-            o.screenshot = v;
-        } else if (a == "--scene") {
-            if (!value(v)) return std::nullopt;
-            o.scene = v;
-        } else if (a == "--seconds") {
-            double s = 0;
-            if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, s) || s < 0 || s > kMaxSeconds) {
-                error = "--seconds needs a number of seconds (at most 1e9), got '" + v + "'";
-                return std::nullopt;
-            }
-            o.seconds = s;
-        } else if (a == "--frames") {
-            long long n = 0;
-            if (!value(v)) return std::nullopt;
-            if (!parseInt(v, n) || n < 0) {
-                error = "--frames needs a whole number of frames, got '" + v + "'";
-                return std::nullopt;
-            }
-            o.frames = n;
-        } else if (a == "--seed") {
-            std::uint64_t n = 0;
-            if (!value(v)) return std::nullopt;
-            if (!parseInt(v, n)) {
-                error = "--seed needs a whole number, got '" + v + "'";
-                return std::nullopt;
-            }
-            o.seed = n;
-        } else if (a == "--level") {
-            int n = 0;
-            if (!value(v)) return std::nullopt;
-            if (!parseInt(v, n) || n < 0) {
-                error = "--level needs a level index (0 or more), got '" + v + "'";
-                return std::nullopt;
-            }
-            o.level = n;
-        } else {
+        if (known) continue;
+        const PathOption* path = nullptr;
+        for (const PathOption& p : kPaths)
+            if (a == p.name) path = &p;
+        if (!path && !takesValue(a)) {
             error = "unknown option '" + a + "'";
             return std::nullopt;
         }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            error = a + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& v = args[++i];
+        if (path) o.*path->field = v;
+        else if (!setValue(o, a, v, error)) return std::nullopt;
     }
-    if (o.seconds && o.frames) {
-        error = "--seconds and --frames cannot be used together";
-        return std::nullopt;
-    }
-    if (o.level && (o.scene.empty() || o.scene == "Menu")) {
-        error = "--level needs --scene (RealGamePlay, DailyBonus or TankSelection)";
-        return std::nullopt;
-    }
-    if (o.headless && !o.screenshot.empty()) {
-        error = "--screenshot needs the desktop window, not --headless";
-        return std::nullopt;
-    }
-    if (!o.headless && (!o.report.empty() || o.progress)) {
-        error = std::string(o.progress ? "--progress" : "--report") + " is for --headless runs";
-        return std::nullopt;
-    }
+    if (!checkCombination(o, error)) return std::nullopt;
     return o;
 }
 

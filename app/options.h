@@ -17,14 +17,15 @@ struct Options {
     std::optional<double> seconds;
     std::optional<long long> frames;
     std::uint64_t seed = 1;
-    std::filesystem::path report;
-    std::string scene;  // start straight in this level scene
+    std::filesystem::path report;  // the window's report adds its drawing figures
+    std::string scene;             // start straight in this level scene
     std::optional<int> level;
     std::filesystem::path input;       // scripted input (headless)
     std::filesystem::path screenshot;  // desktop: write a PNG after --frames
     bool fullscreen = false;
-    bool progress = false;  // print a progress line while running headless
-    bool verbose = false;   // show the game's diagnostic log lines
+    bool batterySaver = false;  // desktop: 30 pictures a second for this run, whatever the setting
+    bool progress = false;      // print a progress line while running headless
+    bool verbose = false;       // show the game's diagnostic log lines
     bool help = false;
 };
 

@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_source.h"
@@ -8,16 +9,9 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/graphics/graphics.h"
-#include "engine/graphics/graphics_registry.h"
-#include "engine/graphics/virtual_camera.h"
 #include "engine/input/touch_input.h"
 #include "engine/physics/physics_system.h"
 #include "engine/services/analytics.h"
-#include "engine/services/device.h"
-#include "engine/services/device_clock.h"
-#include "engine/services/tweens.h"
-#include "engine/services/web_requests.h"
-#include "engine/ui/event_system.h"
 #include "engine/ui/ui_types.h"
 #include "game/arena/collisions.h"
 #include "game/arena/navigation.h"
@@ -46,25 +40,12 @@ void registerGameTypes() {
     registerAdsTypes();
 }
 
-void installGameSystems(eng::World& world, const eng::ContentLibrary& content,
-                        const std::filesystem::path& saveDir, bool headless) {
-    world.addSystem(std::make_unique<eng::TouchInput>());
-    world.addSystem(std::make_unique<eng::EventSystem>());
-    world.addSystem(std::make_unique<eng::Tweens>());
-    eng::GraphicsRegistry::install(world);
-    world.addSystem(std::make_unique<eng::CameraBrain>());
-    world.addSystem(std::make_unique<eng::Device>());
-    world.addSystem(std::make_unique<eng::DeviceClock>());
-    world.addSystem(std::make_unique<eng::WebRequests>());
+void configureWorld(eng::World& world, const eng::ContentLibrary& content) {
     world.addSystem(arenaNavigation());
     if (auto* physics = eng::PhysicsSystem::of(world)) configureArenaCollisions(*physics);
-    auto* analytics = world.addSystem(std::make_unique<eng::Analytics>());
-    if (!saveDir.empty()) analytics->openFile((saveDir / "analytics.jsonl").string());
     VornaPkg::installAdServices(world, content.directory().empty()
                                            ? std::filesystem::path()
                                            : content.directory() / "config" / "ads.json");
-    world.addSystem(std::make_unique<eng::AudioService>(headless ? eng::audio::AudioSystem::headless()
-                                                                 : eng::audio::AudioSystem::openDevice()));
 }
 
 int levelCount(const eng::ContentLibrary& content, const std::string& scene) {

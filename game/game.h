@@ -1,8 +1,7 @@
-// The game's entry points for the front ends: its types, its world services, direct starts into a
-// level, and what it adds to a run's report.
+// The game's entry points for the front ends: its types, the world services of its own, direct
+// starts into a level, and what it adds to a run's report.
 #pragma once
 
-#include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -14,8 +13,9 @@ class ContentLibrary;
 namespace game {
 
 void registerGameTypes();
-void installGameSystems(eng::World& world, const eng::ContentLibrary& content,
-                        const std::filesystem::path& saveDir, bool headless);
+// Adds what the game brings to a world whose engine services are installed: the arena's navigation,
+// the layer pairs it collides, the ad networks as its content configures them.
+void configureWorld(eng::World& world, const eng::ContentLibrary& content);
 // How many levels a level scene ("RealGamePlay", "DailyBonus") has records for; 0 for another scene.
 int levelCount(const eng::ContentLibrary& content, const std::string& scene);
 // Starts straight in a level scene ("RealGamePlay" or "DailyBonus"), the garage for a regular level

@@ -129,6 +129,18 @@ void BM_StoreSetString100(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSetString100)->MinTime(2.0);
 
+// A garage purchase: the coins and three ownership flags, in one batch.
+void BM_StorePurchaseBatch(benchmark::State& state) {
+    timeWrites(state, [](eng::Store& s, int n) {
+        eng::Store::Batch purchase(s);
+        s.setInt("Credits", n);
+        s.setInt("TankHull" + std::to_string(n % 5), n);
+        s.setInt("TankTurret" + std::to_string(n % 5), n);
+        s.setInt("TankColor" + std::to_string(n % 4), n);
+    });
+}
+BENCHMARK(BM_StorePurchaseBatch)->MinTime(2.0);
+
 // `state.range(0)` writes to as many keys, then the checkpoint: a write's whole cost until it
 // survives a power cut. perWrite_* are a round's time (its writes and the checkpoint) shared among
 // its writes, median and mean; checkpoint_* time the checkpoint alone. The disk's own waits make

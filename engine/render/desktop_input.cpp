@@ -1,7 +1,5 @@
 #include "engine/render/desktop_input.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "engine/input/touch_input.h"
@@ -21,68 +19,64 @@ vec2 DesktopControls::StickKeys::value() const {
     return len > 1.f ? v / len : v;  // a diagonal is a full push, like a stick at its rim
 }
 
-KeyCode DesktopControls::keyFromSdl(int k) {
-    if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
-    if (k >= SDLK_0 && k <= SDLK_9)
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
-    if (k >= SDLK_F1 && k <= SDLK_F12)
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
-    switch (k) {
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_ESCAPE: return KeyCode::Escape;
-    case SDLK_AC_BACK: return KeyCode::Escape;  // a phone's back button
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    default: return KeyCode::None;
-    }
-}
-
 void DesktopControls::applyKeys(bool aim) {
     const StickKeys& k = aim ? aimKeys_ : moveKeys_;
     input_->setStick(kStickNames[aim ? 1 : 0], k.value(), k.held());
 }
 
-void DesktopControls::key(int sdlKey, bool down, bool shift) {
-    KeyCode code = keyFromSdl(sdlKey);
+void DesktopControls::handle(const platform::Event& e) {
+    using platform::EventKind;
+    switch (e.kind) {
+    case EventKind::KeyDown:
+        if (!e.repeat) key(e.key, true, e.shift);
+        break;
+    case EventKind::KeyUp: key(e.key, false, e.shift); break;
+    case EventKind::PointerDown: mouseDown(e.point); break;
+    case EventKind::PointerMove: mouseMove(e.point); break;
+    case EventKind::PointerUp: mouseUp(); break;
+    case EventKind::TouchDown: fingerDown(e.touch, e.point); break;
+    case EventKind::TouchMove: fingerMove(e.touch, e.point); break;
+    case EventKind::TouchUp: fingerUp(e.touch); break;
+    case EventKind::PadAxis: padAxis(e.axis, e.value); break;
+    case EventKind::PadButtonDown: padButton(e.button, true); break;
+    case EventKind::PadButtonUp: padButton(e.button, false); break;
+    case EventKind::FocusLost:
+    case EventKind::PadDisconnected: releaseAll(); break;
+    default: break;
+    }
+}
+
+void DesktopControls::key(KeyCode code, bool down, bool shift) {
     if (code != KeyCode::None) {
         if (down) input_->pressKey(code);
         else input_->releaseKey(code);
     }
     int dir = -1;
     bool aim = false;
-    switch (sdlKey) {
-    case SDLK_a: dir = Left; break;
-    case SDLK_d: dir = Right; break;
-    case SDLK_w: dir = Up; break;
-    case SDLK_s: dir = Down; break;
-    case SDLK_j: dir = Left, aim = true; break;
-    case SDLK_l: dir = Right, aim = true; break;
-    case SDLK_i: dir = Up, aim = true; break;
-    case SDLK_k: dir = Down, aim = true; break;
-    case SDLK_LEFT:
-    case SDLK_RIGHT:
-    case SDLK_UP:
-    case SDLK_DOWN: {
-        dir = sdlKey == SDLK_LEFT ? Left : sdlKey == SDLK_RIGHT ? Right : sdlKey == SDLK_UP ? Up : Down;
+    switch (code) {
+    case KeyCode::A: dir = Left; break;
+    case KeyCode::D: dir = Right; break;
+    case KeyCode::W: dir = Up; break;
+    case KeyCode::S: dir = Down; break;
+    case KeyCode::J: dir = Left, aim = true; break;
+    case KeyCode::L: dir = Right, aim = true; break;
+    case KeyCode::I: dir = Up, aim = true; break;
+    case KeyCode::K: dir = Down, aim = true; break;
+    case KeyCode::LeftArrow:
+    case KeyCode::RightArrow:
+    case KeyCode::UpArrow:
+    case KeyCode::DownArrow: {
+        dir = code == KeyCode::LeftArrow    ? Left
+              : code == KeyCode::RightArrow ? Right
+              : code == KeyCode::UpArrow    ? Up
+                                            : Down;
         // An arrow keeps the stick it chose when it went down, whatever shift does meanwhile.
-        auto it = std::find_if(arrows_.begin(), arrows_.end(),
-                               [&](const HeldArrow& h) { return h.sdlKey == sdlKey; });
+        auto it =
+            std::find_if(arrows_.begin(), arrows_.end(), [&](const HeldArrow& h) { return h.key == code; });
         if (down) {
             if (it != arrows_.end()) return;  // key repeat
             aim = shift;
-            arrows_.push_back({sdlKey, aim});
+            arrows_.push_back({code, aim});
         } else {
             if (it == arrows_.end()) return;
             aim = it->aim;
@@ -122,25 +116,26 @@ void DesktopControls::update() {
     }
 }
 
-void DesktopControls::padAxis(int axis, float value) {
+void DesktopControls::padAxis(platform::PadAxis axis, float value) {
+    using platform::PadAxis;
     switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX:
+    case PadAxis::LeftX:
         padSticks_[0].x = value;
         applyPad(false);
         break;
-    case SDL_CONTROLLER_AXIS_LEFTY:
-        padSticks_[0].y = -value;
+    case PadAxis::LeftY:
+        padSticks_[0].y = value;
         applyPad(false);
         break;
-    case SDL_CONTROLLER_AXIS_RIGHTX:
+    case PadAxis::RightX:
         padSticks_[1].x = value;
         applyPad(true);
         break;
-    case SDL_CONTROLLER_AXIS_RIGHTY:
-        padSticks_[1].y = -value;
+    case PadAxis::RightY:
+        padSticks_[1].y = value;
         applyPad(true);
         break;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
+    case PadAxis::RightTrigger: {
         bool held = value > 0.5f;
         if (held != input_->key(KeyCode::Space)) {
             if (held) input_->pressKey(KeyCode::Space);
@@ -152,13 +147,14 @@ void DesktopControls::padAxis(int axis, float value) {
     }
 }
 
-void DesktopControls::padButton(int button, bool down) {
+void DesktopControls::padButton(platform::PadButton button, bool down) {
+    using platform::PadButton;
     KeyCode code = KeyCode::None;
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: code = KeyCode::Space; break;
-    case SDL_CONTROLLER_BUTTON_B: code = KeyCode::Escape; break;
-    case SDL_CONTROLLER_BUTTON_START: code = KeyCode::Escape; break;
-    case SDL_CONTROLLER_BUTTON_X: code = KeyCode::Return; break;
+    case PadButton::A: code = KeyCode::Space; break;
+    case PadButton::B: code = KeyCode::Escape; break;
+    case PadButton::Start: code = KeyCode::Escape; break;
+    case PadButton::X: code = KeyCode::Return; break;
     default: return;
     }
     if (down) input_->pressKey(code);
@@ -220,12 +216,6 @@ void DesktopControls::releaseAll() {
     padHeld_[0] = padHeld_[1] = false;
     mouseDown_ = false;
     fingers_.clear();
-}
-
-vec2 DesktopControls::toScreen(vec2 p, vec2 windowSize, vec2 pixelSize) {
-    vec2 scale(windowSize.x > 0.f ? pixelSize.x / windowSize.x : 1.f,
-               windowSize.y > 0.f ? pixelSize.y / windowSize.y : 1.f);
-    return {p.x * scale.x, pixelSize.y - p.y * scale.y};
 }
 
 }  // namespace eng::render

@@ -11,6 +11,7 @@
 
 #include "engine/core/math.h"
 #include "engine/input/key_code.h"
+#include "engine/platform/platform.h"
 
 namespace eng {
 class TouchInput;
@@ -22,17 +23,20 @@ class DesktopControls {
 public:
     explicit DesktopControls(TouchInput& input) : input_(&input) {}
 
-    // SDL key codes (SDL_Keycode); `shift` is whether a shift key was held as the key went down.
-    void key(int sdlKey, bool down, bool shift);
-    // SDL game controller axes (SDL_GameControllerAxis) with values in -1..1, y down as SDL gives it.
-    void padAxis(int axis, float value);
-    // SDL game controller buttons (SDL_GameControllerButton).
-    void padButton(int button, bool down);
+    // Feeds one of the platform's input events to the calls below; window events are the front
+    // end's, except a lost focus or gamepad, which lets go of everything.
+    void handle(const platform::Event& e);
+
+    // `shift` is whether a shift key was held as the key went down.
+    void key(KeyCode key, bool down, bool shift);
+    // Sticks in -1..1 with y up, triggers in 0..1.
+    void padAxis(platform::PadAxis axis, float value);
+    void padButton(platform::PadButton button, bool down);
 
     void mouseDown(vec2 screenPoint);
     void mouseMove(vec2 screenPoint);
     void mouseUp();
-    // `finger` is SDL's finger id; `screenPoint` in pixels.
+    // `finger` is the platform's finger id; `screenPoint` in pixels.
     void fingerDown(std::int64_t finger, vec2 screenPoint);
     void fingerMove(std::int64_t finger, vec2 screenPoint);
     void fingerUp(std::int64_t finger);
@@ -41,11 +45,6 @@ public:
     // Once a frame, after the events: a stick shown on screen again takes the keys and the pad
     // push still held for it, as a finger kept on the glass would.
     void update();
-
-    // Window coordinates (origin top left, SDL window units) to screen pixels (origin bottom left).
-    static vec2 toScreen(vec2 windowPoint, vec2 windowSize, vec2 pixelSize);
-    // The key an SDL key code stands for; None for keys the game has no code for.
-    static KeyCode keyFromSdl(int sdlKey);
 
     static constexpr float kPadDeadZone = 0.25f;
 
@@ -57,7 +56,7 @@ private:
         vec2 value() const;
     };
     struct HeldArrow {
-        int sdlKey;
+        KeyCode key;
         bool aim;
     };
     void applyKeys(bool aim);

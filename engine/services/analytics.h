@@ -1,7 +1,9 @@
 // The analytics sink: progression, design and custom events, kept in memory in the order they
-// came and, once a file is opened, appended to it as one JSON object per line, flushed line by
-// line so that a killed process keeps every event it had recorded. Events carry only what the
-// game passes in: no personal data, no device identifier, no clock.
+// came (the latest ones, within a bound) and, once a file is opened, appended to it as one JSON
+// object per line, flushed line by line so that a killed process keeps every event it had
+// recorded. The file stays a log: a line a full disk tore is ended before the next run appends,
+// and at a size limit the file is rotated, keeping one old file. Events carry only what the game
+// passes in: no personal data, no device identifier, no clock.
 #pragma once
 
 #include <cstdio>
@@ -46,11 +48,25 @@ public:
     void addDesignEvent(std::string text);
     void addCustomEvent(std::string name, std::map<std::string, std::string> params = {});
 
+    // At most this many events stay in memory: the oldest go first.
+    static constexpr std::size_t kKeptEvents = 10000;
+    // A file that reaches this size is renamed to "<path>.1" (replacing an older one) and a new
+    // one is started.
+    static constexpr long long kFileLimit = 1 << 20;
+
     const std::vector<AnalyticsEvent>& events() const { return events_; }
-    void clear() { events_.clear(); }
+    // Events recorded but no longer in events() (dropped for the bound, or cleared): the first of
+    // events() is event number droppedCount() of the run.
+    std::size_t droppedCount() const { return dropped_; }
+    void clear() {
+        dropped_ += events_.size();
+        events_.clear();
+    }
 
     // Appends to the file (its folder is made if missing); false with a log line when it cannot
-    // be opened. Events recorded before the file was opened are not written to it.
+    // be opened. Only a regular file is used, never through a symbolic link; a new one is made
+    // with mode 0600 and an old one loses group and other permission bits. Events recorded before
+    // the file was opened are not written to it.
     bool openFile(const std::string& path);
     void closeFile();
     bool fileOpen() const { return file_ != nullptr; }
@@ -64,10 +80,14 @@ public:
 
 private:
     void record(AnalyticsEvent event);
+    void writeLine(const std::string& line);
+    bool rotate();
 
     std::vector<AnalyticsEvent> events_;
+    std::size_t dropped_ = 0;
     std::FILE* file_ = nullptr;
     std::string path_;
+    long long fileSize_ = 0;
     bool writeFailed_ = false;
     int initialiseCount_ = 0;
 };

@@ -18,6 +18,11 @@ ZuvTankGameManager* gm() {
     return ZuvTankGameManager::Instance.get();
 }
 
+bool holding() {
+    const ZuvTankGameManager* m = gm();
+    return m && m->EnemiesHold();
+}
+
 void fireFrom(eng::World& world, const eng::Ref<GameObject>& shell, const eng::Ref<GameObject>& nozzle) {
     if (!shell || !nozzle) return;
     const eng::Transform& t = nozzle->transform();
@@ -51,7 +56,7 @@ eng::Routine EnemyShootController::CheckShooting(float t) {
         eng::log::info(std::string("Level Fail") + (lost ? "True" : "False"));
         const bool paused = sm && sm->PauseBool;
         const bool empty = gm() && gm()->IsOutOfBullets;
-        if (StartShooting && !paused && !lost && !empty) {
+        if (StartShooting && !paused && !lost && !empty && !holding()) {
             eng::log::info("EnemyShooting");
             if (anim) anim->play(shootanimName);
             playSoundAt(kEnemyVolleySound);
@@ -75,7 +80,7 @@ void TripleShooter::update() {
 
 eng::Routine TripleShooter::CheckShooting(float t) {
     while (true) {
-        if (StartShooting) {
+        if (StartShooting && !holding()) {
             playSoundAt(kTripleShotSound);
             fireFrom(world(), ProjectilePrefab, Nozzle);
             fireFrom(world(), ProjectilePrefab, Nozzle2);
@@ -90,6 +95,12 @@ eng::Routine TripleShooter::CheckShooting(float t) {
 void EnemyTankScript::fixedUpdate() {
     ZuvTankGameManager* m = gm();
     if (m && m->Player) PlayerTransform = m->Player.get();
+    if (holding()) {
+        // Not a patrol either: a tank that wandered off now would find the player where it stands.
+        if (enemyShootController) enemyShootController->StartShooting = false;
+        if (navMeshAgent && navMeshAgent->hasDestination()) navMeshAgent->stop();
+        return;
+    }
     eng::PhysicsSystem* physics = eng::PhysicsSystem::of(world());
     if (!physics) return;
     const eng::vec3 me = transform().position();

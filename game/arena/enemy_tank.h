@@ -2,7 +2,8 @@
 // until the player is within sightRange and the line-of-sight ray reaches it, then drives at the
 // player with its gun on; the gun (EnemyShootController) aims at the player's hull body and fires a
 // volley every 3 s of game time while told to, unless the game is paused, the level lost or the
-// player out of ammunition. TripleShooter fires three shells every 3 s whenever switched on.
+// player out of ammunition. TripleShooter fires three shells every 3 s whenever switched on. In the
+// level's opening seconds and under the control tutorial every enemy stands and holds its fire.
 #pragma once
 
 #include <optional>

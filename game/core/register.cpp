@@ -2,6 +2,7 @@
 #include "engine/core/component_type.h"
 #include "game/core/audio_manager.h"
 #include "game/core/loading.h"
+#include "game/core/save_notice.h"
 #include "game/core/screens_manager.h"
 
 void game::registerCoreTypes() {
@@ -13,4 +14,5 @@ void game::registerCoreTypes() {
     ComponentRegistry::add<AudioManager>();
     ComponentRegistry::add<SettingsScript>();
     ComponentRegistry::add<VFXmanager>();
+    ComponentRegistry::add<SaveNotice>();
 }

@@ -44,11 +44,15 @@ void ZuvScreensManager::start() {
     if (Instance.get() != this) return;
     ControlType = GameConstants::GetContant(keys::ControlType);
     if (Test) {
+        // Each seed lands whole: a kill between its writes would leave the test start half cleared,
+        // or the coins without the first-start mark (and seed them again).
+        eng::Store::Batch seed(GameConstants::store());
         GameConstants::store().deleteAll();
         GameConstants::SetContant(keys::Credits, 20000);
         GameConstants::SetContant(keys::LevelLock, 19);
         GameConstants::SetContant(keys::FirstTime, 1);
     } else if (GameConstants::GetContant(keys::FirstTime) == 0) {
+        eng::Store::Batch seed(GameConstants::store());
         GameConstants::SetContant(keys::Credits, 200);
         GameConstants::SetContant(keys::FirstTime, 1);
     }

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/store/store.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
@@ -139,6 +140,15 @@ void BuyTank::BuyTankButton() {
     }
     setActive(HappyTankParticle, false);
     setActive(BuyTankAnimation, true);
+    // The coins and the parts land together, and before the purchase is reported: a kill leaves
+    // them agreeing, and the analytics log never tells of a purchase the save does not hold.
+    {
+        eng::Store::Batch purchase(GameConstants::store());
+        GameConstants::ChangeConstant(keys::Credits, -price);
+        GameConstants::SetContant(keys::numbered(keys::TankHull, hullToBuy), 1);
+        GameConstants::SetContant(keys::numbered(keys::TankTurret, TurretToBuy), 1);
+        GameConstants::SetContant(keys::numbered(keys::TankColor, ColorToBuy), 1);
+    }
     progress("Successfully Customize the Tank");
     const std::string tab =
         CustomizationSelector::Instance ? CustomizationSelector::Instance->SelectedPartName : "";
@@ -152,10 +162,6 @@ void BuyTank::BuyTankButton() {
         eng::log::info("Buy Color");
         progress("Buy color!!");
     }
-    GameConstants::ChangeConstant(keys::Credits, -price);
-    GameConstants::SetContant(keys::numbered(keys::TankHull, hullToBuy), 1);
-    GameConstants::SetContant(keys::numbered(keys::TankTurret, TurretToBuy), 1);
-    GameConstants::SetContant(keys::numbered(keys::TankColor, ColorToBuy), 1);
     UpdateTankPrices(hullToBuy, TurretToBuy, ColorToBuy, hullToBuy);
     if (TopBarScript* bar = TopBarScript::Instance.get())
         bar->UpdateCredits(GameConstants::GetContant(keys::Credits));
@@ -172,6 +178,7 @@ void BuyTank::StartGame() {
 }
 
 void BuyTank::SelectedTank() {
+    eng::Store::Batch configuration(GameConstants::store());
     GameConstants::SetContant(keys::SelectedTankHull, hullToBuy);
     GameConstants::SetContant(keys::SelectedTankTurrent, TurretToBuy);
     GameConstants::SetContant(keys::SelectedTankColor, ColorToBuy);

@@ -1,6 +1,7 @@
 #include "game/garage/tank_selection.h"
 
 #include "engine/core/log.h"
+#include "engine/store/store.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
@@ -79,10 +80,14 @@ void TankSelection::BuyTank() {
         return;
     }
     playSound("Achievment");
-    GameConstants::ChangeConstant(keys::Credits, -*price);
+    {
+        // The coins and the tank land together: a kill leaves them agreeing.
+        eng::Store::Batch purchase(GameConstants::store());
+        GameConstants::ChangeConstant(keys::Credits, -*price);
+        GameConstants::SetContant(keys::numbered(keys::SelectedTankLock, currentTank), 1);
+    }
     if (TopBarScript* bar = TopBarScript::Instance.get())
         bar->UpdateCredits(GameConstants::GetContant(keys::Credits));
-    GameConstants::SetContant(keys::numbered(keys::SelectedTankLock, currentTank), 1);
     SelectTank(currentTank);
 }
 

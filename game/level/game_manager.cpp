@@ -9,11 +9,13 @@
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
 #include "game/core/screens_manager.h"
+#include "game/level/gameplay_tutorial.h"
 #include "game/level/level_stats.h"
 #include "game/menus/level_fail.h"
 #include "game/services/ads/my_pkg_manager.h"
 #include "game/services/analytics/analytics_catalogue.h"
 #include "game/services/analytics/analytics_events.h"
+#include "game/tank/shells.h"
 #include "game/tank/weapon_controller.h"
 
 using eng::GameObject;
@@ -29,10 +31,10 @@ void hideHud(const eng::Ref<HUDClass>& hud, bool hidden) {
     if (hud) hud->gameObject().setActive(!hidden);
 }
 
-void sendEpisode(const char* key, int level) {
+void sendEpisode(std::string_view key, int level) {
     // The name is "Episode" followed by the stored "Episode0", which nothing writes: always "Episode0".
     analytics::custom(analytics::text::EpisodeName(GameConstants::GetContant(keys::Episode0)),
-                      {{key, analytics::text::EpisodeLevel(level)}});
+                      {{std::string(key), analytics::text::EpisodeLevel(level)}});
 }
 
 VornaPkg::MyPkgManager* ads() {
@@ -63,10 +65,6 @@ void ZuvTankGameManager::awake() {
     Instance = this;
 }
 
-void ZuvTankGameManager::onDestroy() {
-    if (Instance.get() == this) LastEarnedThisRound = EarnedThisRound;
-}
-
 LevelStats* ZuvTankGameManager::levelStats() const {
     return LevelGO ? LevelGO->getComponent<LevelStats>() : nullptr;
 }
@@ -81,8 +79,16 @@ const LevelData* ZuvTankGameManager::record(int index) const {
     return &levelDatas[static_cast<std::size_t>(index)];
 }
 
+bool ZuvTankGameManager::EnemiesHold() const {
+    if (world().time().time() - startedAt_ < kOpeningHold) return true;
+    const GameplayTutHandler* tut = GameplayTutHandler::Instance.get();
+    return tut && tut->IsTutOn;
+}
+
 void ZuvTankGameManager::start() {
     if (Instance.get() != this) return;
+    // Game time: a challenge's dialog, which stops it, does not eat into the opening seconds.
+    startedAt_ = world().time().time();
     ZuvScreensManager* sm = screens();
     if (sm) sm->IsLevelComplete = false;
     if (!isSoundPlaying("GamePlayBG")) {
@@ -132,7 +138,8 @@ void ZuvTankGameManager::GameStart() {
         LevelGO = world().instantiate(t, t.transform().localPosition(), t.transform().localRotation());
     }
     gamestate = GameState::Playing;
-    sendEpisode("Completed", CurrentLevel);
+    // A start has a key of its own: counting "Completed" entries must count wins only.
+    sendEpisode(analytics::text::EpisodeStarted, CurrentLevel);
     playSound("ready");
 }
 
@@ -217,7 +224,7 @@ void ZuvTankGameManager::LevelComplete() {
         if (LevelStats* stats = levelStats()) EarnedThisRound = stats->LevelReward;
         hideHud(hUDClass, true);
         ZuvScreensManager::create(sm->LevelComplete);
-        sendEpisode("Completed", CurrentLevel);
+        sendEpisode(analytics::text::EpisodeCompleted, CurrentLevel);
     } else if (sm->LevelToLoad == "DailyBonus") {
         sm->IsLevelComplete = true;
         GameConstants::ChangeConstant(keys::BonusLevels, 1);
@@ -227,21 +234,38 @@ void ZuvTankGameManager::LevelComplete() {
     }
 }
 
-void ZuvTankGameManager::LevelFailed() {
+void ZuvTankGameManager::LevelFailed(FailCause cause) {
     ZuvScreensManager* sm = screens();
     if (sm && sm->IsLevelComplete) return;
-    startRoutine(LevelFailAfterDelay());
+    startRoutine(LevelFailAfterDelay(cause));
 }
 
-Routine ZuvTankGameManager::LevelFailAfterDelay() {
+bool ZuvTankGameManager::PlayerShellsInFlight() const {
+    for (const TankProjectile* shell : world().findObjectsOfType<TankProjectile>())
+        if (shell->WhoShell && !shell->gameObject().destroyed()) return true;
+    return false;
+}
+
+Routine ZuvTankGameManager::LevelFailAfterDelay(FailCause cause) {
     hideHud(hUDClass, true);
+    if (cause == FailCause::Ammunition) {
+        // The last shot's shells leave after the bullet is counted: look from the next frame on.
+        co_await eng::nextFrame();
+        auto landed = [this] { return !PlayerShellsInFlight(); };
+        co_await eng::until(landed);
+    }
     co_await eng::seconds(2.f);
     ZuvScreensManager* sm = screens();
+    if (cause == FailCause::Ammunition) {
+        // The last enemy fell to the last shells: the win's own wait brings the complete screen.
+        const LevelStats* stats = levelStats();
+        if (stats && stats->Alive <= 0) co_return;
+    }
     if (sm && !sm->IsLevelFail && !sm->IsLevelComplete) {
         sm->IsLevelFail = true;
         ZuvScreensManager::create(sm->LevelFailed);
     }
-    sendEpisode("Failed", CurrentLevel);
+    sendEpisode(analytics::text::EpisodeFailed, CurrentLevel);
 }
 
 void ZuvTankGameManager::Revive() {

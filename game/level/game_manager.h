@@ -20,6 +20,9 @@ constexpr std::span<const std::string_view> enumNames(GameState) {
     return kGameStateNames;
 }
 
+// Why a level is being lost: the tank destroyed, or the last shell fired.
+enum class FailCause { Health, Ammunition };
+
 struct LevelData {
     eng::Ref<eng::GameObject> levelPrefeb;
     eng::Ref<eng::GameObject> playerSpawnPoint;
@@ -64,8 +67,6 @@ public:
     bool ShootNow = false;
     eng::Ref<eng::VirtualCamera> playerCam;
     static inline eng::Ref<ZuvTankGameManager> Instance;
-    // EarnedThisRound of the level manager that ran last in this run; -1 before any level.
-    static inline int LastEarnedThisRound = -1;
     eng::Ref<TankCreator> tankCreator;
     eng::Ref<eng::GameObject> loadedHull, loadedTurret;
     std::vector<LevelData> levelDatas;
@@ -103,14 +104,17 @@ public:
 
     void awake() override;
     void start() override;
-    void onDestroy() override;
 
     void GameStart();
     void SpawnTank();
     void SetSpecialAttack();
     void SetSpecialAttackTimer();
     void LevelComplete();
-    void LevelFailed();
+    // Starts the fail's wait. Out of ammunition it first waits for the player's shells still in
+    // flight, and a level whose last enemy falls before the fail screen would open is won instead.
+    void LevelFailed(FailCause cause = FailCause::Health);
+    // A shell of the player's is flying (it may still destroy the last enemy).
+    bool PlayerShellsInFlight() const;
     void Revive();
     void AddMoreBullets();
     void GoToNextLevel();
@@ -121,15 +125,20 @@ public:
     void startbasetut();
 
     LevelStats* levelStats() const;
+    // The level's first seconds of play, and any panel of the control tutorial: enemies neither fire
+    // nor drive at the player yet (the player has not had a chance to move).
+    static constexpr double kOpeningHold = 2.0;  // game seconds
+    bool EnemiesHold() const;
     // The record of `index`; beyond the last record the last one, with a log line.
     const LevelData* record(int index) const;
 
 private:
     eng::Routine Countdown();
-    eng::Routine LevelFailAfterDelay();
+    eng::Routine LevelFailAfterDelay(FailCause cause);
     eng::Routine ReadyGo();
     eng::Routine EndTurretTut();
     eng::Routine EndFireTut();
     eng::Routine EndBaseTut();
     void playAuras();
+    double startedAt_ = 0.0;  // game time of the level's start
 };

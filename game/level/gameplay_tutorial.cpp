@@ -147,8 +147,7 @@ void GameplayTutHandler::finish() {
 }
 
 void GameplayTutHandler::OverlayPressed() {
-    if (HUDClass* h = hud()) h->SetTouchDown();
-    else ShiftToNextTut();
+    ShiftToNextTut();
 }
 
 void GameplayTutHandler::OverlayReleased() {

@@ -1,6 +1,6 @@
 // The one-time control tutorial of the first level played: a darkening overlay with instruction
 // panels shown one at a time, where the hints and controls being taught are lifted above the
-// darkening. Fire presses (and driving, on the last panel) advance it. The stored "GamePlayTut" is
+// darkening. Taps on it (and driving, on the last panel) advance it. The stored "GamePlayTut" is
 // written as soon as it starts, so it never shows twice on one installation.
 #pragma once
 
@@ -52,8 +52,9 @@ public:
     void StartTut();
     void ShiftToNextTut();
 
-    // The darkening covers the HUD's touch area while the tutorial runs: a press on it is the fire
-    // press (the HUD's SetTouchDown, which also advances the tutorial), a release lets go of fire.
+    // The darkening covers the HUD's touch area while the tutorial runs: a press on it advances the
+    // tutorial and does nothing else (no shell, no special attack spent on a panel), a release lets
+    // go of anything still held.
     void OverlayPressed();
     void OverlayReleased();
 

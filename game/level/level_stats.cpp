@@ -70,7 +70,7 @@ void LevelStats::BulletDown1() {
         DieLock = true;
         if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) {
             gm->IsOutOfBullets = true;
-            gm->LevelFailed();
+            gm->LevelFailed(FailCause::Ammunition);
         }
         eng::log::info("Out of Bullets");
     }
@@ -85,12 +85,11 @@ bool joystickShootMode() {
 }
 
 void HUDClass::fixedUpdate() {
-    if (!joystickShootMode()) {
-        if (Fire) Fire->setActive(false);
-        if (Turrent) Turrent->setActive(false);
-    } else if (Turrent) {
-        Turrent->setActive(true);
-    }
+    // Both controls follow the mode in force, whichever way it came (the stored scheme at the
+    // start, or a switch in the pause screen mid-level): hiding FIRE once left it hidden for good.
+    const bool joystick = joystickShootMode();
+    if (Fire) Fire->setActive(joystick);
+    if (Turrent) Turrent->setActive(joystick);
 }
 
 void HUDClass::PauseButton() {

@@ -1,5 +1,7 @@
 // The level's counters and HUD: enemies left and shells left decide a level's end (last enemy down:
-// win after two seconds; last shell fired: fail). HUDClass holds the HUD's elements and controls;
+// win after two seconds; last shell fired: fail two seconds after its shells have landed, unless
+// they won the level). The HUD shows the aim stick and FIRE exactly while
+// joystick-shoot mode is in force. HUDClass holds the HUD's elements and controls;
 // TimeHandler is the offer countdown of the fail screen.
 #pragma once
 

@@ -26,7 +26,7 @@ void Pause::awake() {
     VornaPkg::MyPkgManager* m = ads();
     if (!m) return;
     if (VornaPkg::placements().BannerAd) m->ShowAdmobBanner("bottom");
-    if (VornaPkg::placements().PauseInter) m->ShowAdmobInterstitial();
+    if (VornaPkg::placements().PauseInter) m->ShowAdmobInterstitial(VornaPkg::InterstitialPlacement::Pause);
 }
 
 void Pause::start() {

@@ -58,10 +58,38 @@ int DailyReward::compareDayNumbers(int a, int b) {
 
 // The challenge counts from its start, the reward from its claim: each button is held back by its
 // own use only, so a claimed reward cannot be claimed again until its period or the day is over.
-const DailyReward::CountdownKeys& DailyReward::saved() const {
+const DailyReward::CountdownKeys& DailyReward::keysOf(std::string_view rewardName) {
     static constexpr CountdownKeys challenge{keys::Timer, keys::Date, keys::TimerClock};
     static constexpr CountdownKeys reward{keys::Timer2, keys::Date2, keys::Timer2Clock};
-    return RewardName == "DailyReward" ? reward : challenge;
+    return rewardName == "DailyReward" ? reward : challenge;
+}
+
+const DailyReward::CountdownKeys& DailyReward::saved() const {
+    return keysOf(RewardName);
+}
+
+void DailyReward::storeStart(const CountdownKeys& keys, const TimeManager& service) {
+    eng::Store& store = GameConstants::store();
+    eng::Store::Batch countdownStart(store);  // the start's text, day and clock agree after a kill
+    store.setString(keys.timer, service.getCurrentTimeNow());
+    store.setInt(keys.date, service.getCurrentDateNow());
+    store.setInt(keys.clock, service.getSecondsOfDayNow());
+}
+
+// Runs on the time service, which outlives the level scene that starts it.
+eng::Routine DailyReward::stampChallengeStart(eng::Ref<TimeManager> service) {
+    eng::RoutineHandle refresh = service->startRoutine(service->getTime());
+    co_await refresh;
+    if (!service) co_return;
+    // A menu check that came first has stored the start already.
+    if (GameConstants::store().getString(keys::Timer) != "Standby") co_return;
+    storeStart(keysOf("DailyChallange"), *service);
+}
+
+void DailyReward::StartChallengeCountdown() {
+    GameConstants::store().setString(keys::Timer, "Standby");
+    if (TimeManager* service = TimeManager::sharedInstance.get())
+        service->startRoutine(stampChallengeStart(service));
 }
 
 void DailyReward::start() {
@@ -130,9 +158,7 @@ void DailyReward::updateTime() {
     eng::Store& store = GameConstants::store();
     const std::string t = store.getString(saved().timer);
     if (t == "Standby") {
-        store.setString(saved().timer, service->getCurrentTimeNow());
-        store.setInt(saved().date, service->getCurrentDateNow());
-        store.setInt(saved().clock, service->getSecondsOfDayNow());
+        storeStart(saved(), *service);
         eng::log::info("Day had passed - configuring now");
         _configTimerSettings();
     } else if (t.empty()) {
@@ -172,7 +198,8 @@ void DailyReward::_configTimerSettings() {
     if (service && service->getSecondsOfDayNow() >= 0 && store.hasKey(saved().clock)) {
         // The start on a 24-hour clock: a clock put back within the day holds the button longer
         // instead of freeing it.
-        elapsed = Secs(service->getSecondsOfDayNow() - store.getInt(saved().clock));
+        // In 64 bits: a tampered clock value far from any time of day must not overflow.
+        elapsed = Secs(static_cast<long long>(service->getSecondsOfDayNow()) - store.getInt(saved().clock));
     } else if (elapsed < Secs(0)) {
         // A start saved before the 24-hour reading was kept: both readings are 12-hour texts of the
         // same day, and one that reads earlier than the start has lost the 12 hours of the morning
@@ -224,9 +251,12 @@ void DailyReward::update() {
 void DailyReward::rewardClicked() {
     eng::log::info("==> Claim Button Clicked");
     if (RewardName == "DailyChallange") {
+        // Nothing is spent yet: the countdown starts with the challenge's level
+        // (StartChallengeCountdown), so backing out of the garage or the dialog keeps it.
         eng::log::info("YOU EARN " + std::to_string(RewardToEarn) + " REWARDS");
-        GameConstants::store().setString(keys::Timer, "Standby");
-    } else if (RewardName == "DailyReward") {
+        return;
+    }
+    if (RewardName == "DailyReward") {
         GameConstants::store().setString(keys::Timer2, "Standby");
         // The main menu's listener on the same press pays and marks the claim after this call; the
         // check runs once the whole press is handled, or the countdown it starts would be marked over

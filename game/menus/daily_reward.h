@@ -14,6 +14,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 
+class TimeManager;
+
 class DailyReward final : public eng::Component {
     ENG_COMPONENT(DailyReward)
 public:
@@ -59,6 +61,12 @@ public:
 
     void rewardClicked();
 
+    // The daily challenge is spent when its level starts, not when its button is pressed (the
+    // garage and the challenge's dialog can still be left): this starts its countdown. The time
+    // service reads the clock and the start is stored as a check would store it; without a time
+    // service "Standby" stays, and the menu's next check starts the countdown.
+    static void StartChallengeCountdown();
+
     // A stored or served "hh:mm:ss" as a duration since midnight; empty when it is not one.
     static std::optional<std::chrono::seconds> parseTimeOfDay(std::string_view text);
     // Orders two month-day-year day numbers as dates: negative, zero or positive like a - b.
@@ -73,6 +81,10 @@ private:
         std::string_view clock;  // the start on a 24-hour clock, seconds since midnight
     };
     const CountdownKeys& saved() const;
+    static const CountdownKeys& keysOf(std::string_view rewardName);
+    // Stores the time service's reading as the start of the countdown kept under `keys`.
+    static void storeStart(const CountdownKeys& keys, const TimeManager& service);
+    static eng::Routine stampChallengeStart(eng::Ref<TimeManager> service);
     eng::Routine CheckTime();
     void updateTime();
     void _configTimerSettings();

@@ -10,6 +10,7 @@
 #include "game/core/keys.h"
 #include "game/core/screens_manager.h"
 #include "game/level/gameplay_tutorial.h"
+#include "game/menus/daily_reward.h"
 #include "game/menus/screen_helpers.h"
 #include "game/services/ads/links.h"
 #include "game/services/ads/my_pkg_manager.h"
@@ -48,6 +49,10 @@ void DialogScreenScript::start() {
     world().time().setTimeScale(0.f);
 }
 
+void DialogScreenScript::onDestroy() {
+    menus::endRewardFlow();
+}
+
 void DialogScreenScript::OnGetCashButtonClick() {
     playSound("ButtonClick");
     analytics::progression(Status::Start, text::OnGetCashRewardAdButtonClick);
@@ -70,7 +75,7 @@ void DialogScreenScript::StartChallangeLevel() {
     if (GameplayTutHandler* tut = GameplayTutHandler::Instance.get()) tut->StartTut();
     world().time().setTimeScale(1.f);
     ZuvScreensManager::IsChallangeLevelOn = false;
-    GameConstants::store().setString(keys::Timer, "Standby");
+    DailyReward::StartChallengeCountdown();
 }
 
 void DialogScreenScript::BackFromDialog() {

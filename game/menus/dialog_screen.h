@@ -33,6 +33,7 @@ public:
     }
 
     void start() override;
+    void onDestroy() override;
 
     void OnGetCashButtonClick();
     void CashGive();

@@ -41,6 +41,7 @@ void levelcompleteScript::awake() {
 }
 
 void levelcompleteScript::onDestroy() {
+    menus::endRewardFlow();
     if (auto* a = menus::adService()) a->HideAdmobBanner();
 }
 
@@ -49,7 +50,9 @@ void levelcompleteScript::start() {
     startRoutine(WinInterstitial());
     playSound("levelcomplete");
     if (EarnedDollar) EarnedDollar->setText("X" + std::to_string(earned()) + "$");
-    if (levelTeller() >= GameConstants::GetContant(keys::LevelLock))
+    // Only a won regular level opens the next one: a challenge won while LevelTeller stands at the
+    // newest open level must not open a level nobody has played.
+    if (regularLevel() && levelTeller() >= GameConstants::GetContant(keys::LevelLock))
         GameConstants::SetContant(keys::LevelLock, GameConstants::GetContant(keys::LevelLock) + 1);
     if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) gm->gamestate = GameState::ClaimTime;
     ActiveRewardSection();
@@ -72,7 +75,7 @@ void levelcompleteScript::ActiveRewardSection() {
 eng::Routine levelcompleteScript::WinInterstitial() {
     co_await eng::seconds(0.4f);
     if (VornaPkg::placements().WinInter)
-        if (auto* a = menus::adService()) a->ShowAdmobInterstitial();
+        if (auto* a = menus::adService()) a->ShowAdmobInterstitial(VornaPkg::InterstitialPlacement::LevelWin);
 }
 
 bool levelcompleteScript::takeReward() {

@@ -37,6 +37,7 @@ void LevelFailScript::awake() {
 }
 
 void LevelFailScript::onDestroy() {
+    menus::endRewardFlow();
     if (auto* a = menus::adService()) a->HideAdmobBanner();
 }
 
@@ -62,7 +63,8 @@ void LevelFailScript::ShowFailAd() {
 eng::Routine LevelFailScript::EnableAd() {
     co_await eng::seconds(0.6f);
     if (VornaPkg::placements().FailInter)
-        if (auto* a = menus::adService()) a->ShowAdmobInterstitial();
+        if (auto* a = menus::adService())
+            a->ShowAdmobInterstitial(VornaPkg::InterstitialPlacement::LevelFail);
 }
 
 void LevelFailScript::OnReviveButtonClick() {

@@ -10,7 +10,6 @@
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
 #include "game/core/screens_manager.h"
-#include "game/level/game_manager.h"
 #include "game/menus/coins_fx.h"
 #include "game/menus/daily_reward.h"
 #include "game/menus/screen_helpers.h"
@@ -24,8 +23,8 @@ namespace {
 
 using menus::createScreen;
 
-void requestInterstitial() {
-    if (VornaPkg::MyPkgManager* a = menus::adService()) a->ShowAdmobInterstitial();
+void requestInterstitial(VornaPkg::InterstitialPlacement at) {
+    if (VornaPkg::MyPkgManager* a = menus::adService()) a->ShowAdmobInterstitial(at);
 }
 
 void quitApplication(eng::World& w) {
@@ -59,7 +58,7 @@ void MainMenu::start() {
 
 void MainMenu::PressPlayButton() {
     analytics::progression(Status::Start, text::OnPlayButtonClick);
-    if (VornaPkg::placements().OpenAppInt) requestInterstitial();
+    if (VornaPkg::placements().OpenAppInt) requestInterstitial(VornaPkg::InterstitialPlacement::OpenApp);
     createScreen(&ZuvScreensManager::LevelSelection);
     playSound("ButtonClick");
     world().destroy(&gameObject());
@@ -122,8 +121,9 @@ void MainMenu::PressDailyTaskButton() {
     world().destroy(&gameObject());
 }
 
+// The button's own amount: what the last level happened to earn (nothing, or a challenge's 1500)
+// is that level's business, already paid by its own screen.
 int MainMenu::dailyRewardAmount() const {
-    if (ZuvTankGameManager::LastEarnedThisRound >= 0) return ZuvTankGameManager::LastEarnedThisRound;
     const DailyReward* d = dailyButton(gameObject(), "DailyReward");
     return d ? d->RewardToEarn : 0;
 }
@@ -161,7 +161,7 @@ eng::Routine MainMenuTankShootHandler::DisableCrack() {
 // ---------------------------------------------------------------------------------------------
 
 void ExitHandler::awake() {
-    if (VornaPkg::placements().ExitAd) requestInterstitial();
+    if (VornaPkg::placements().ExitAd) requestInterstitial(VornaPkg::InterstitialPlacement::Exit);
 }
 
 void ExitHandler::OnExitButtonClick() {

@@ -54,8 +54,7 @@ public:
     void PressDailyTaskButton();
     void PressDailyRewardButton();
 
-    // What the daily reward claim pays: the earnings of the level played last in this run, or,
-    // before any level, the amount the daily reward button carries (0 without one).
+    // What the daily reward claim pays: the amount its button carries (0 without one).
     int dailyRewardAmount() const;
 };
 

@@ -8,6 +8,10 @@ VornaPkg::MyPkgManager* adService() {
     return VornaPkg::MyPkgManager::Instance.get();
 }
 
+void endRewardFlow() {
+    if (ZuvScreensManager* sm = screens()) sm->adReward = AdRewardType::None;
+}
+
 eng::GameObject* createScreen(eng::Ref<eng::GameObject> ZuvScreensManager::*which) {
     ZuvScreensManager* sm = screens();
     return sm ? ZuvScreensManager::create(sm->*which) : nullptr;

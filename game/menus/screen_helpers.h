@@ -26,6 +26,10 @@ void registerIfNone(eng::Ref<T>& slot, T* self) {
 
 VornaPkg::MyPkgManager* adService();
 
+// A reward screen that goes (closed, or with its scene) ends its reward flows: the pending kind
+// it may have left must not pay, or pick the panel of, a later video or dialog.
+void endRewardFlow();
+
 // Creates the manager's template `which` as a new root (nothing without a manager).
 eng::GameObject* createScreen(eng::Ref<eng::GameObject> ZuvScreensManager::*which);
 

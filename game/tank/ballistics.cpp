@@ -1,5 +1,6 @@
 #include "game/tank/ballistics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/world.h"
@@ -7,6 +8,8 @@
 #include "game/core/audio_manager.h"
 #include "game/core/screens_manager.h"
 #include "game/level/game_manager.h"
+#include "game/level/level_stats.h"
+#include "game/tank/weapon_controller.h"
 
 using eng::GameObject;
 using eng::Routine;
@@ -73,6 +76,7 @@ void PlayerProjectile::tryTouch(int touchIndex) {
     eng::PhysicsSystem* physics = eng::PhysicsSystem::of(world());
     if (!gm || !in || !physics || !cam) return;
     if (!gm->ShootNow || delaytime || in->touchCount() != touchIndex + 1) return;
+    if (levelLost()) return;
     eng::Ray ray = cam->screenPointToRay(in->touch(touchIndex).position);
     auto hit = physics->raycast(ray, 100.f, layer);
     if (!hit || !hit->gameObject || hit->gameObject->compareTag("UI")) return;
@@ -84,14 +88,27 @@ void PlayerProjectile::tryTouch(int touchIndex) {
     startRoutine(touchDelay());
 }
 
+bool PlayerProjectile::levelLost() const {
+    const ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
+    const ZuvScreensManager* sm = screens();
+    return (gm && gm->IsOutOfBullets) || (sm && sm->IsLevelFail);
+}
+
 Routine PlayerProjectile::touchDelay() {
     delaytime = true;
-    co_await eng::seconds(0.1f);
+    // A lob is a shot like the gun's: the launcher is ready again after the turret's shot interval.
+    const TankWeaponController* gun = getComponent<TankWeaponController>();
+    co_await eng::seconds(gun ? std::max(kTouchDelay, gun->ShootInterval) : kTouchDelay);
     delaytime = false;
 }
 
 Routine PlayerProjectile::launchAt(vec3 target) {
-    co_await eng::seconds(0.1f);
+    co_await eng::seconds(kTouchDelay);
+    // The gun's shot of the same touch may have spent the last bullet meanwhile.
+    if (levelLost()) co_return;
+    // Every lob spends a bullet and counts toward running out, as the gun's shots do.
+    if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get())
+        if (LevelStats* stats = gm->levelStats()) stats->BulletDown1();
     if (anim) anim->play(animstring);
     vec3 from = shootPosition();
     launch(from, CalculateVelocty(target, from, flightTime));
@@ -128,7 +145,7 @@ bool lol123::mayFire() {
     const ZuvScreensManager* sm = screens();
     if (sm && (sm->PauseBool || sm->IsLevelFail)) return false;
     const ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
-    return !(gm && gm->IsOutOfBullets);
+    return !(gm && (gm->IsOutOfBullets || gm->EnemiesHold()));
 }
 
 Routine lol123::firing() {

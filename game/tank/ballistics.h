@@ -1,5 +1,7 @@
 // Ballistic launchers: lob a shell on an arc that lands on a chosen point after `flightTime` seconds
-// under the physics world's gravity. PlayerProjectile fires where the player touches the arena;
+// under the physics world's gravity. PlayerProjectile fires where the player touches the arena, a
+// shot like the gun's: a bullet each, ready again after the turret's shot interval, nothing once the
+// level is lost;
 // lol123 is the opponents' launcher (mortars, boss turrets) that keeps aiming at the player's tank
 // and fires on a fixed period while the player is in reach, arming on one tick and firing on the next.
 #pragma once
@@ -68,8 +70,11 @@ public:
     // turret waiting for good.
     void onDisable() override { delaytime = false; }
 
+    static constexpr float kTouchDelay = 0.1f;  // from the touch to the launch
+
 private:
     void tryTouch(int touchIndex);
+    bool levelLost() const;
     eng::Routine launchAt(eng::vec3 target);
     eng::Routine touchDelay();
 };

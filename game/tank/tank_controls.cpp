@@ -99,6 +99,8 @@ void NewTankControls::Twist() {
         }
     } else if (JoyStickWasUsing) {
         JoyStickWasUsing = false;
+        if (aim_.held && Turret && joystickShootMode() && w.time().realTime() - aim_.jumpedAt <= kAimGrace)
+            Turret->transform().setLocalEulerAngles({0.f, aim_.beforeJump, 0.f});
         if (weapon) weapon->DoTheShoot();
         if (eng::ParticleSystem* ps = weaponParticles(weapon)) {
             ps->gameObject().setActive(false);
@@ -109,8 +111,28 @@ void NewTankControls::Twist() {
     }
 
     // Turret aim: snaps to the aim stick; a centred stick keeps the last heading.
-    if ((Th1 != 0.f || Tv1 != 0.f) && joystickShootMode() && Turret)
-        Turret->transform().setLocalEulerAngles({0.f, stickHeading(Th1, Tv1), 0.f});
+    if (Th1 == 0.f && Tv1 == 0.f) {
+        aim_.held = false;
+    } else if (joystickShootMode() && Turret) {
+        followAim(stickHeading(Th1, Tv1));
+        Turret->transform().setLocalEulerAngles({0.f, aim_.heading, 0.f});
+    }
+}
+
+void NewTankControls::followAim(float heading) {
+    const double now = world().time().realTime();
+    if (aim_.held) {
+        const float turn = std::abs(std::remainder(heading - aim_.heading, 360.f));
+        if (turn > kAimJump) {
+            // Of several jumps in a row (a key up, then another), the direction before the first.
+            if (now - aim_.jumpedAt > kAimGrace) aim_.beforeJump = aim_.heading;
+            aim_.jumpedAt = now;
+        }
+    } else {
+        aim_.jumpedAt = -1e9;
+    }
+    aim_.heading = heading;
+    aim_.held = true;
 }
 
 void AutoRotateTowardsCursor::start() {

@@ -46,9 +46,22 @@ public:
     void update() override;
     void Twist();
 
+    // Keys let go together rarely come up in the same frame: releasing I and J leaves the stick
+    // straight for a frame before the release fires. A jump of the aim's heading this close before
+    // the release is undone, so the shot leaves along the direction held before it.
+    static constexpr double kAimGrace = 0.1;  // real seconds
+    static constexpr float kAimJump = 20.f;   // degrees in one frame: no finger or spring moves so
+
 private:
     void zeroVelocity();
+    void followAim(float heading);
     float lastLoggedScale_ = -1.f;
+    struct AimMemory {
+        bool held = false;
+        float heading = 0.f;     // the aim's heading in the latest frame
+        float beforeJump = 0.f;  // the heading held before the latest jumps
+        double jumpedAt = -1e9;  // real time of the latest jump
+    } aim_;
 };
 
 // Turns the turret toward the aim cursor in touch-shoot mode.

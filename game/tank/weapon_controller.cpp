@@ -47,12 +47,15 @@ void TankWeaponController::update() {
         if (!StopShoot && gm->ShootNow && in->touchCount() == 2) fireAtTouch(1, false);
         return;
     }
-    // The fire key is the HUD's FIRE button: while the HUD is away (the waits before a result
-    // screen, the screens themselves) there is nothing to press, whichever device sends the key.
+    // The fire key is the HUD's FIRE button: while the button is not on screen (the HUD away in
+    // the waits before a result screen, the screens themselves) there is nothing to press,
+    // whichever device sends the key.
     eng::TouchInput* in = world().system<eng::TouchInput>();
     const ZuvTankGameManager* gm = manager();
-    const bool hudShown = !gm || !gm->hUDClass || gm->hUDClass->gameObject().activeInHierarchy();
-    if (in && in->keyDown(eng::KeyCode::Space) && !StopShoot && hudShown) DoTheShoot();
+    const HUDClass* hud = gm ? gm->hUDClass.get() : nullptr;
+    const bool fireShown =
+        !hud || (hud->Fire ? hud->Fire->activeInHierarchy() : hud->gameObject().activeInHierarchy());
+    if (in && in->keyDown(eng::KeyCode::Space) && !StopShoot && fireShown) DoTheShoot();
 }
 
 std::optional<vec3> TankWeaponController::aimPoint(int touchIndex) {

@@ -10,6 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/platform/battery_saver.h"
+#include "engine/store/store.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,8 +27,9 @@ fs::path tankgame() {
     return fs::path(dir ? dir : "build/release") / "app" / "tankgame";
 }
 
-Outcome run(const std::string& args) {
-    std::string cmd = tankgame().string() + " " + args + " 2>&1";
+// `env`: variables set for this run only ("NAME=value ...").
+Outcome run(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " " + tankgame().string() + " " + args + " 2>&1";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -92,7 +96,8 @@ TEST_F(Runner, StartingStraightInALevelReportsItsState) {
     EXPECT_EQ(j["level"]["bullets"], j["level"]["bulletsTotal"]);
     bool episode = false;
     for (const auto& e : j["analytics"])
-        if (e["kind"] == "custom" && e["name"] == "Episode0" && e["params"]["Completed"] == "Level 1")
+        if (e["kind"] == "custom" && e["name"] == "Episode0" &&
+            e["params"].value("Started", "") == "Level 1" && !e["params"].contains("Completed"))
             episode = true;
     EXPECT_TRUE(episode);
 }
@@ -147,6 +152,15 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
         << r.output;
 }
 
+TEST_F(Runner, AReportThatCannotBeWrittenWhollyFailsTheRun) {
+    // A full device takes the open but not the write; a missing folder not even the open.
+    for (const std::string& report : {std::string("/dev/full"), (dir / "no-folder" / "r.json").string()}) {
+        Outcome r = run("--headless --frames 2 --save-dir " + dir.string() + " --report " + report);
+        EXPECT_EQ(r.exitCode, 3) << report << "\n" << r.output;
+        EXPECT_NE(r.output.find("cannot write the report " + report), std::string::npos) << r.output;
+    }
+}
+
 TEST_F(Runner, AnUnreadableStoreIsMovedAsideAndTheGameStartsFresh) {
     std::ofstream(dir / "progress.db") << "this is not a database, just some bytes that happen to be here";
     Outcome r =
@@ -157,4 +171,43 @@ TEST_F(Runner, AnUnreadableStoreIsMovedAsideAndTheGameStartsFresh) {
         movedAside |= e.path().filename().string().find("progress.db.unreadable-") == 0;
     EXPECT_TRUE(movedAside);
     EXPECT_EQ(report(dir / "r.json")["store"]["Credits"], 200);
+}
+
+// The window on SDL's offscreen driver, whose swaps never wait for a display: pictures come no
+// faster than the game's frames, and with the battery saver (the option, or the saved switch of the
+// settings screen) no faster than 30 a second, while the game still runs every frame.
+TEST_F(Runner, TheWindowPacesItsPicturesAndTheBatterySaverHalvesThem) {
+    auto level = [&](const std::string& extra) {
+        fs::remove(dir / "w.json");
+        return run("--scene RealGamePlay --level 1 --seconds 1 --save-dir " + dir.string() + " --report " +
+                       (dir / "w.json").string() + extra,
+                   "SDL_VIDEODRIVER=offscreen");
+    };
+    auto expectPaced = [&](double rate) {
+        auto j = report(dir / "w.json");
+        EXPECT_EQ(j["frames"], 60) << "every game frame runs";
+        const auto& w = j["window"];
+        EXPECT_EQ(w["drawRate"], rate);
+        const long long pictures = w["pictures"];
+        EXPECT_GT(pictures, 5) << "a level in play is drawn";
+        EXPECT_LE(pictures, 61);
+        EXPECT_LE(static_cast<double>(pictures), j["wallSeconds"].get<double>() * rate + 2.0);
+        return j;
+    };
+    Outcome first = level("");
+    if (first.output.find("cannot open a window") != std::string::npos ||
+        first.output.find("no desktop front end") != std::string::npos)
+        GTEST_SKIP() << "no window can be opened here: " << first.output;
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    expectPaced(60.0);
+    Outcome saver = level(" --battery-saver");
+    ASSERT_EQ(saver.exitCode, 0) << saver.output;
+    expectPaced(30.0);
+    // The settings screen's saved switch: the window keeps to it.
+    eng::Store::open(dir / "progress.db")->setInt(eng::kBatterySaverKey, 1);
+    Outcome saved = level("");
+    ASSERT_EQ(saved.exitCode, 0) << saved.output;
+    auto j = expectPaced(30.0);
+    EXPECT_EQ(j["store"]["BatterySaver"], 1);
+    EXPECT_EQ(j["window"]["batterySaver"], true);
 }

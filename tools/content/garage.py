@@ -81,10 +81,6 @@ write("assets/garage.json", {
         "Halo": {"color": [1, 0.85, 0.3, 1], "emission": [1, 0.75, 0.2, 1]},
     },
     "animation": {
-        # The platform turns for ever, slowly enough to read the tank.
-        "GarageSpin": {"length": 16, "loop": True, "tracks": [
-            {"path": "Platform", "property": "localEulerAngles",
-             "keys": [key(0, [0, 0, 0]), key(8, [0, 180, 0]), key(16, [0, 360, 0])]}]},
         # Every change of part: a ring sweeps out from under the tank, then switches itself off.
         "GarageSwap": {"length": 0.8, "loop": False, "tracks": [
             {"path": "Ring", "property": "localScale",
@@ -112,9 +108,12 @@ def animator(state, clip):
 # ---- the 3D garage ------------------------------------------------------------------------------
 garage = {"name": "Garage", "children": [
     {"name": "Floor", "components": [renderer("Plane", [40, 1, 40], "GarageFloor")]},
-    {"name": "Turntable", "components": [animator("Spin", "GarageSpin")], "children": [
+    # The platform turns for ever (TankRotate at the scene's RotateManager speed), slowly enough to
+    # read the tank.
+    {"name": "Turntable", "children": [
         {"name": "Rim", "position": [0, 0.1, 0], "components": [renderer("Cylinder", [7.4, 0.2, 7.4], "TurntableRim")]},
-        {"name": "Platform", "position": [0, 0.15, 0], "components": [renderer("Cylinder", [7, 0.3, 7], "Turntable")],
+        {"name": "Platform", "position": [0, 0.15, 0],
+         "components": [renderer("Cylinder", [7, 0.3, 7], "Turntable"), {"type": "TankRotate"}],
          "children": [{"name": "TankSpawnPivot", "position": [0, PIVOT_HEIGHT - 0.15, 0]}]},
     ]},
     {"name": "RotationEffect", "active": False, "position": [0, 0.32, 0],
@@ -131,10 +130,12 @@ garage = {"name": "Garage", "children": [
               "shape": "Cone", "shapeRadius": 0.6, "coneAngle": 40, "maxParticles": 120}}]},
      ]},
     {"name": "LookTarget", "position": LOOK_AT},
+    # Each view looks at the tank; the left and right arrow keys walk it round the tank (CameraMove).
     {"name": "Views", "children": [
         {"name": v["name"], "position": v["position"], "active": i == 0, "components": [
             {"type": "VirtualCamera", "fields": {"priority": 10, "lookAt": "Garage/LookTarget",
-                                                 "fieldOfView": v["fov"]}}]}
+                                                 "fieldOfView": v["fov"]}},
+            {"type": "CameraMove", "fields": {"camSpeed": 45, "tank": "Garage/LookTarget"}}]}
         for i, v in enumerate(VIEWS)]},
 ]}
 
@@ -309,6 +310,7 @@ write("scenes/TankSelection.json", {"name": "TankSelection", "objects": [
         {"type": "Light", "fields": {"intensity": 1.0, "ambientIntensity": 0.5, "shadows": True}}]},
     {"name": "Fill", "rotation": [20, 150, 0], "components": [{"type": "Light", "fields": {"intensity": 0.35}}]},
     garage,
+    {"name": "Rotate", "components": [{"type": "RotateManager", "fields": {"rotateSpeed": 22.5}}]},
     tank_creator,
     garage_ui,
     assembler,

@@ -232,9 +232,10 @@ def boss_turret(health):
 
 
 def power_up(kinds):
-    # A floating pick-up: trigger only, so shells and enemies pass through it.
+    # A floating pick-up that spins where it floats: trigger only, so shells and enemies pass through it.
     return {"tag": "PowerUp", "layer": "PowerUp", "components": [
         renderer("Box", [0.9, 0.9, 0.9], "PowerHealth"),
+        {"type": "RotationAnimation", "fields": {"rotationAxis": [0, 1, 0], "rotationSpeed": 90}},
         {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": 1.1}},
         {"type": "PowerUp", "fields": {"mats": ["PowerHealth", "PowerShield", "PowerDamage"], "hit": "@PickupBurst",
@@ -484,6 +485,24 @@ def check_map(rows, where):
                 raise SystemExit("%s: unknown tile '%s'" % (where, ch))
 
 
+# No enemy stands closer than this to the player's start: together with the two seconds the enemies
+# hold at the start of a level, a player who has not moved yet is out of harm's way.
+SPAWN_CLEARANCE = 12.0
+
+
+def check_spawn_clearance(rows, where):
+    n = len(rows)
+    sx, sz = next(tile_pos(rows, r, c) for r in range(n) for c in range(n) if rows[r][c] == "P")
+    for r in range(n):
+        for c in range(n):
+            if rows[r][c] in ENEMY_KINDS:
+                x, z = tile_pos(rows, r, c)
+                d = math.hypot(x - sx, z - sz)
+                if d < SPAWN_CLEARANCE:
+                    raise SystemExit("%s: the %s at row %d, column %d stands %.1f units from the start (at least %.0f)"
+                                     % (where, rows[r][c], r, c, d, SPAWN_CLEARANCE))
+
+
 def tile_pos(rows, r, c):
     n = len(rows)
     half = n * TILE / 2
@@ -677,12 +696,14 @@ def main():
     for i in range(30):
         rows = level_map(i)
         check_map(rows, "level %d" % (i + 1))
+        check_spawn_clearance(rows, "level %d" % (i + 1))
         write("templates/arenas/Arena%d.json" % (i + 1), arena(rows, LEVELS[i], i))
         regular.append(("Arena%d" % (i + 1), spawn_point(rows)))
     challenge = []
     for i, spec in enumerate(CHALLENGES):
         rows = draw_map(spec, 5000 + i)
         check_map(rows, "challenge %d" % (i + 1))
+        check_spawn_clearance(rows, "challenge %d" % (i + 1))
         write("templates/arenas/ChallengeArena%d.json" % (i + 1), arena(rows, spec, i, challenge=True))
         challenge.append(("ChallengeArena%d" % (i + 1), spawn_point(rows)))
     write("scenes/RealGamePlay.json", level_scene("RealGamePlay", regular))

@@ -104,8 +104,8 @@ pause = {"components": [canvas(40), rect(stretch=True), {"type": "Pause", "field
 write("templates/screens/PauseScreen.json", pause)
 
 # ---- gameplay tutorial --------------------------------------------------------------------------
-# The overlay darkens everything below it (the HUD's canvas is order 0) and is itself the fire control
-# while it is up. The hands wait in a hidden holder until the tutorial lifts them into the overlay.
+# The overlay darkens everything below it (the HUD's canvas is order 0) and takes every tap while it
+# is up: a tap advances the tutorial and fires nothing. The hands wait in a hidden holder until the tutorial lifts them into the overlay.
 def hint_box(name, lines, children=(), pos=(0, 300), size=(1100, 220)):
     return node(name, size=size, pos=pos, active=False, components=[image("Panel", PANEL)],
                 children=[node("Text", stretch=True, components=[text(lines, 46, bold=True)])] + list(children))

@@ -131,11 +131,14 @@ write("templates/screens/Settings.json", screen([
             image("SoundOn"), {"type": "Button", "fields": {"onClick": [call("SettingsScript", "SwitchSFX")]}}]),
         node("Bgs", size=(160, 160), pos=(170, 20), components=[
             image("MusicOn"), {"type": "Button", "fields": {"onClick": [call("SettingsScript", "SwitchBGS")]}}]),
+        button("BatterySaver", "BATTERY SAVER: OFF", [call("BatterySaverSwitch", "Switch")], pos=(0, -110),
+               size=(560, 80), color=GREY, font=32),
         button("Back", "BACK", [call("SettingsScript", "Back")], (0.5, 0), pos=(0, 110)),
-    ], size=(900, 640)),
+    ], size=(900, 740)),
 ], components=[{"type": "SettingsScript", "fields": {
     "ONPIC": "SoundOn", "OFFPIC": "SoundOff", "ONMPIC": "MusicOn", "OFFMPIC": "MusicOff",
-    "SFXImage": "Panel/Sfx", "BGSImage": "Panel/Bgs"}}], order=20))
+    "SFXImage": "Panel/Sfx", "BGSImage": "Panel/Bgs"}},
+    {"type": "BatterySaverSwitch", "fields": {"label": "Panel/BatterySaver/Label"}}], order=20))
 
 # ---- level fail ---------------------------------------------------------------------------------
 def offer(name, title, count_label, method):
@@ -182,6 +185,18 @@ def titled(title, order=10):
 
 
 # ---- menu screens -------------------------------------------------------------------------------
+# The studio's other games, promoted on the main menu's banner: the store page opened for each is the
+# ad settings' promotion address followed by its package identifier.
+PROMOTED_APPS = [
+    {"title": "ORBIT GARDEN", "tagline": "Grow plants in space", "icon": "star",
+     "package": "com.tankbattle.orbitgarden", "color": [0.16, 0.52, 0.5, 1]},
+    {"title": "HARBOR HOPPER", "tagline": "Ferry race puzzles", "icon": "play",
+     "package": "com.tankbattle.harborhopper", "color": [0.45, 0.3, 0.68, 1]},
+    {"title": "GEAR SMITH", "tagline": "Build clockwork robots", "icon": "gear",
+     "package": "com.tankbattle.gearsmith", "color": [0.7, 0.36, 0.2, 1]},
+]
+
+
 # Sprites and clips of the menu screens, the menu tank and the level complete screen.
 write("assets/menus.json", {
     "sprite": {
@@ -193,6 +208,10 @@ write("assets/menus.json", {
         "PlayIcon": {"shape": "Icon", "icon": "play"},
         "CoinIcon": {"shape": "Icon", "icon": "coin", "color": [1, 0.82, 0.2, 1]},
         "TankIcon": {"shape": "Icon", "icon": "tank", "color": [0.9, 0.75, 0.4, 1]},
+        # The cross-promotion banner's pictures: a card per promoted app, its glyph on a disc.
+        **{f"Promo{i}": {"shape": "RoundedRect", "cornerRadius": 24, "color": app["color"]}
+           for i, app in enumerate(PROMOTED_APPS)},
+        **{f"PromoIcon{i}": {"shape": "Icon", "icon": app["icon"]} for i, app in enumerate(PROMOTED_APPS)},
         "LevelLocked": {"shape": "RoundedRect", "cornerRadius": 26, "color": [0.3, 0.32, 0.36, 1]},
         "LevelPlayed": {"shape": "RoundedRect", "cornerRadius": 26, "color": [0.25, 0.62, 0.32, 1]},
         "LevelCurrent": {"shape": "RoundedRect", "cornerRadius": 26, "color": [0.97, 0.6, 0.12, 1]},
@@ -258,6 +277,21 @@ menu_children = [
     icon_button("CoinButton", "CoinIcon", [call("MainMenu", "buttoncoin")], (1, 1), (-720, -72), (90, 90)),
     label("CoinHint", "+10", (1, 1), (120, 50), (-630, -72), 34, GOLD, bold=True),
     node("DailyRewardOrigin", (1, 0), (10, 10), (-300, 300)),
+    # The cross-promotion banner, under the daily buttons and clear of the ad banner at the bottom
+    # centre: one card at a time (InHouseAds turns them every 3 s), a press opens its store page.
+    node("CrossPromotion", (1, 0), (440, 206), (-290, 138), children=[
+        label("Title", "MORE GAMES", (0.5, 1), (440, 40), (0, -18), 26, (0.85, 0.88, 0.95, 1), bold=True),
+        node("Promotion", (0.5, 0), (440, 150), (0, 75), components=[
+            {"type": "InHouseAds", "fields": {"linkStr": [app["package"] for app in PROMOTED_APPS]}}],
+            children=[node(str(i), stretch=True, active=i == 0, components=[
+                image(f"Promo{i}"), {"type": "Button", "fields": {
+                    "onClick": [call("InHouseAds", "OpenLink", target="CrossPromotion/Promotion")]}}], children=[
+                node("Disc", (0, 0.5), (110, 110), (72, 0), components=[image("Circle", (0, 0, 0, 0.25), raycast=False)],
+                     children=[node("Icon", size=(74, 74), components=[image(f"PromoIcon{i}", raycast=False)])]),
+                label("Name", app["title"], (0, 0.5), (300, 50), (287, 22), 28, bold=True),
+                label("Tagline", app["tagline"], (0, 0.5), (300, 36), (287, -26), 22, (1, 1, 1, 0.85)),
+            ]) for i, app in enumerate(PROMOTED_APPS)]),
+    ]),
     node("Crack", (0.66, 0.55), (560, 560), active=False, components=[
         {"type": "Animator", "fields": {"states": [{"name": "Crack", "clip": "CrackFade"}], "defaultState": "Crack"}}],
         children=[node("Shape", stretch=True, components=[image("Crack", raycast=False)])]),

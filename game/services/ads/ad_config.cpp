@@ -37,6 +37,12 @@ struct Reader {
             else fail(path, key, "a number");
         }
     }
+    void integer(const json& obj, std::string_view path, const char* key, int& out) {
+        if (const json* v = at(obj, key)) {
+            if (v->is_number_integer()) out = v->get<int>();
+            else fail(path, key, "a whole number");
+        }
+    }
     void flag(const json& obj, std::string_view path, const char* key, bool& out) {
         if (const json* v = at(obj, key)) {
             if (v->is_boolean()) out = v->get<bool>();
@@ -136,6 +142,11 @@ AdConfig AdConfig::parse(std::string_view text, std::vector<std::string>& errors
         r.str(*l, "/links", "storePage", c.links.storePage);
         r.str(*l, "/links", "privacyPolicy", c.links.privacyPolicy);
         r.str(*l, "/links", "promotionStorePage", c.links.promotionStorePage);
+    }
+    if (const json* i = r.section(doc, "interstitials")) {
+        r.num(*i, "/interstitials", "minSecondsApart", c.interstitials.minSecondsApart);
+        r.integer(*i, "/interstitials", "fromLevel", c.interstitials.fromLevel);
+        r.flag(*i, "/interstitials", "onPause", c.interstitials.onPause);
     }
     return c;
 }

@@ -1,6 +1,7 @@
 // The ad package's settings, read from content/config/ads.json: unit identifiers, the secondary
 // network's game identifier and its test-mode default, test device identifiers, the store, privacy
-// and promotion addresses, and how the two network simulators behave. Nothing here is code: a
+// and promotion addresses, how often interstitials may show, and how the two network simulators
+// behave. Nothing here is code: a
 // missing or broken file leaves empty identifiers and refuses every link, with a log line.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include "engine/core/world.h"
 #include "engine/services/ad_sim.h"
+#include "game/services/ads/interstitial_cap.h"
 
 namespace VornaPkg {
 
@@ -38,6 +40,7 @@ struct AdConfig final : eng::System {
     Primary primary;
     Secondary secondary;
     Links links;
+    InterstitialCapSettings interstitials;
 
     AdConfig();  // the headless-friendly defaults: every load fills after a short latency
     // Reads a config document; problems are appended to `errors` and leave the defaults in place.

@@ -242,12 +242,13 @@ void GoogleAdMobController::requestInterstitial(int slot) {
         interstitialLoaded(slot) = false;
         if (slot < 3) requestInterstitial(slot + 1);
     };
+    ad->onOpening = [this] { timeScaleUnderAd_ = world().time().timeScale(); };
     ad->onClosed = [this] {
         RequestInterstitialAd();
-        // A screen that stopped the game's time (pause) runs again once the ad has gone.
-        world().time().setTimeScale(1.f);
+        // The game gets back the time it had when the ad opened: a pause screen or the challenge's
+        // dialog under the ad stays frozen, play goes on.
+        world().time().setTimeScale(timeScaleUnderAd_);
     };
-    ad->onOpening = [] {};
     CreateAdRequest();
     ad->load();
 }
@@ -262,17 +263,22 @@ void GoogleAdMobController::RequestInterstitialAd3() {
     requestInterstitial(3);
 }
 
-void GoogleAdMobController::ShowInterstitialAd() {
+bool GoogleAdMobController::ShowInterstitialAd() {
     bool shown = false;
     for (int slot = 1; slot <= 3 && !shown; ++slot)
         if (interstitialLoaded(slot) && interstitial(slot)) {
             interstitial(slot)->show();
             shown = true;
         }
-    if (!shown)
-        if (MyPkgManager* m = facade()) m->ShowTovixInterstitial();
+    // The fallback is part of this request, which the facade has let through already.
+    if (!shown) {
+        MyPkgManager* m = facade();
+        TovixAdController* t = m && m->tovixAds ? m->tovixAds.get() : TovixAdController::Instance.get();
+        if (t) shown = t->ShowTovixInterstitial();
+    }
     if (!isInterstitial1Loaded && !isInterstitial2Loaded && !isInterstitial3Loaded)
         startRoutine(RetryInterstitials());
+    return shown;
 }
 
 eng::Routine GoogleAdMobController::RetryInterstitials() {
@@ -326,11 +332,14 @@ void GoogleAdMobController::HandleUserEarnedReward() {
 
 eng::Routine GoogleAdMobController::GetReward() {
     co_await eng::endOfFrame();
-    const ZuvScreensManager* sm = screens();
+    ZuvScreensManager* sm = screens();
     if (!sm) co_return;
+    // The payment ends the reward's flow: a later video pays only what its own button asks for.
+    const AdRewardType kind = sm->adReward;
+    sm->adReward = AdRewardType::None;
     using analytics::Status;
     namespace text = analytics::text;
-    switch (sm->adReward) {
+    switch (kind) {
     case AdRewardType::DoubleReward:
         analytics::progression(Status::Start, text::DoubleCashRewardGranted);
         if (RewardPayments::DoubleRewardClaim) RewardPayments::DoubleRewardClaim();

@@ -100,7 +100,8 @@ public:
     void RequestInterstitialAd();
     void RequestInterstitialAd2();
     void RequestInterstitialAd3();
-    void ShowInterstitialAd();
+    // True when an interstitial went up, this network's or the secondary's.
+    bool ShowInterstitialAd();
     void RequestAndLoadRewardedAd();
     void ShowRewardedAd();
     void HandleUserEarnedReward();
@@ -126,9 +127,10 @@ private:
     eng::Routine GetReward();
     void applyConfig();
 
-    int rewardedShows_ = 0;       // rewarded videos shown, counting from 1
-    int rewardedShowPaid_ = 0;    // the show whose earned reward has been taken
-    int rewardedShowScene_ = -1;  // the scene load that was current when the video was shown
+    float timeScaleUnderAd_ = 1.f;  // the game's time scale when the interstitial on screen opened
+    int rewardedShows_ = 0;         // rewarded videos shown, counting from 1
+    int rewardedShowPaid_ = 0;      // the show whose earned reward has been taken
+    int rewardedShowScene_ = -1;    // the scene load that was current when the video was shown
 };
 
 }  // namespace VornaPkg

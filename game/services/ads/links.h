@@ -1,6 +1,8 @@
 // Links the ad package opens: the app's store page, the privacy-policy page and the promoted apps'
-// store pages, all from the ad settings. A link opens only through the device, only over https and
-// only to one of those addresses; anything else is refused with a log line and opens nothing.
+// store pages, all from the ad settings. A link opens only through the device, and only when read
+// as an address it is one of those exactly: https, the configured host and port, no user-info, the
+// configured path (prefixes at a segment boundary); anything else is refused with a log line and
+// opens nothing, and a setting that could widen what opens matches nothing.
 #pragma once
 
 #include <string>

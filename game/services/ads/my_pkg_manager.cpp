@@ -6,6 +6,11 @@
 #include "engine/core/world.h"
 #include "engine/services/analytics.h"
 #include "engine/services/device.h"
+#include "game/core/game_constants.h"
+#include "game/core/keys.h"
+#include "game/core/screens_manager.h"
+#include "game/level/game_manager.h"
+#include "game/services/ads/ad_config.h"
 #include "game/services/ads/google_admob_controller.h"
 #include "game/services/ads/links.h"
 #include "game/services/ads/tovix_ad_controller.h"
@@ -24,6 +29,15 @@ void guarded(const char* what, F&& f) {
     } catch (...) {
         eng::log::warn(std::string("ads: ") + what + " failed and was skipped");
     }
+}
+
+// The player's level for the interstitial cap, from 0: the regular level being played, else the
+// newest open one (the complete screen opens the next level before its interstitial is due).
+int playersLevel() {
+    const ZuvScreensManager* sm = screens();
+    const ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
+    if (gm && sm && sm->LevelToLoad == "RealGamePlay") return gm->CurrentLevel;
+    return GameConstants::GetContant(keys::LevelLock);
 }
 
 eng::Device* device() {
@@ -123,17 +137,35 @@ void MyPkgManager::HideAdmobRect() {
     });
 }
 
+bool MyPkgManager::interstitialAllowed(InterstitialPlacement at) const {
+    const std::optional<std::string> why =
+        cap_.heldBack(adConfig(&world()).interstitials, at, playersLevel(), world().time().realTime());
+    if (!why) return true;
+    eng::log::info("ads: the " + std::string(placementName(at)) + " interstitial is held back: " + *why);
+    return false;
+}
+
+void MyPkgManager::interstitialShown() {
+    cap_.shown(world().time().realTime());
+}
+
 void MyPkgManager::ShowAdmobInterstitial() {
-    if (!IsInternetAvailable()) return;
+    ShowAdmobInterstitial(InterstitialPlacement::Other);
+}
+
+void MyPkgManager::ShowAdmobInterstitial(InterstitialPlacement at) {
+    if (!IsInternetAvailable() || !interstitialAllowed(at)) return;
     guarded("ShowAdmobInterstitial", [this] {
-        if (GoogleAdMobController* a = admob()) a->ShowInterstitialAd();
+        GoogleAdMobController* a = admob();
+        if (a && a->ShowInterstitialAd()) interstitialShown();
     });
 }
 
 void MyPkgManager::ShowTovixInterstitial() {
-    if (!IsInternetAvailable()) return;
+    if (!IsInternetAvailable() || !interstitialAllowed(InterstitialPlacement::Other)) return;
     guarded("ShowTovixInterstitial", [this] {
-        if (TovixAdController* t = tovix()) t->ShowTovixInterstitial();
+        TovixAdController* t = tovix();
+        if (t && t->ShowTovixInterstitial()) interstitialShown();
     });
 }
 

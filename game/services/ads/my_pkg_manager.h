@@ -9,6 +9,7 @@
 
 #include "engine/core/game_object.h"
 #include "game/services/ads/callback_list.h"
+#include "game/services/ads/interstitial_cap.h"
 
 namespace VornaPkg {
 
@@ -52,7 +53,8 @@ public:
         v("HideAdmobBanner", &MyPkgManager::HideAdmobBanner);
         v("ShowAdmobRect", &MyPkgManager::ShowAdmobRect);
         v("HideAdmobRect", &MyPkgManager::HideAdmobRect);
-        v("ShowAdmobInterstitial", &MyPkgManager::ShowAdmobInterstitial);
+        v("ShowAdmobInterstitial",
+          static_cast<void (MyPkgManager::*)()>(&MyPkgManager::ShowAdmobInterstitial));
         v("ShowTovixInterstitial", &MyPkgManager::ShowTovixInterstitial);
         v("ShowAdmobRewardedVideo", &MyPkgManager::ShowAdmobRewardedVideo);
         v("ShowTovixRewardedVideo", &MyPkgManager::ShowTovixRewardedVideo);
@@ -69,14 +71,16 @@ public:
 
     void ShowAdmobBanner(std::string pos);
     void HideAdmobBanner();
-    void ShowAdmobRect();                              // guarded
-    void HideAdmobRect();                              // guarded
-    void ShowAdmobInterstitial();                      // guarded
-    void ShowTovixInterstitial();                      // guarded
-    void ShowAdmobRewardedVideo(std::string str);      // guarded; the name is stored even offline
-    void ShowTovixRewardedVideo(std::string str);      // guarded
-    void ShowRewardedAdmobElseTovix(std::string str);  // guarded
-    void ShowRewardedTovixElseAdmob(std::string str);  // guarded
+    void ShowAdmobRect();  // guarded
+    void HideAdmobRect();  // guarded
+    // Interstitials, capped (InterstitialCap): a request the settings hold back reaches no network.
+    void ShowAdmobInterstitial();                          // guarded; placement Other
+    void ShowAdmobInterstitial(InterstitialPlacement at);  // guarded
+    void ShowTovixInterstitial();                          // guarded; placement Other
+    void ShowAdmobRewardedVideo(std::string str);          // guarded; the name is stored even offline
+    void ShowTovixRewardedVideo(std::string str);          // guarded
+    void ShowRewardedAdmobElseTovix(std::string str);      // guarded
+    void ShowRewardedTovixElseAdmob(std::string str);      // guarded
     bool CheckIfAdmobRewardedReady() const;
     bool CheckIfTovixInterstitialReady() const;
     bool CheckIfTovixRewardedReady() const;
@@ -88,6 +92,10 @@ public:
 
 private:
     eng::Routine SubscribeAfterEnable();
+    // The cap's word on a request at `at`; a request held back is logged.
+    bool interstitialAllowed(InterstitialPlacement at) const;
+    void interstitialShown();
+    InterstitialCap cap_;
     GoogleAdMobController* admob() const;
     TovixAdController* tovix() const;
     bool subscribed_ = false;

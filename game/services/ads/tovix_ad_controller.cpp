@@ -74,11 +74,13 @@ void TovixAdController::LoadTovixRewardedAd() {
     if (SecondaryAdNetwork* net = network()) net->load(rewardedPlacementId);
 }
 
-void TovixAdController::ShowTovixInterstitial() {
+bool TovixAdController::ShowTovixInterstitial() {
     SecondaryAdNetwork* net = network();
-    if (!net) return;
+    if (!net) return false;
+    const bool ready = net->isReady(intrPlacementId);
     net->show(intrPlacementId);
     LoadTovixInterstitial();
+    return ready;
 }
 
 void TovixAdController::ShowTovixRewardedAd() {

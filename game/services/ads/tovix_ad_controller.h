@@ -36,7 +36,8 @@ public:
     bool IsTovixRewardedReady();
     void LoadTovixInterstitial();
     void LoadTovixRewardedAd();
-    void ShowTovixInterstitial();
+    // True when the placement had an ad ready to put up.
+    bool ShowTovixInterstitial();
     void ShowTovixRewardedAd();
 
     void onReady(std::string_view placementId) override;

@@ -154,8 +154,10 @@ inline std::string PackageLevel(int selectedLvl) {
 }
 
 // Custom events of the engine's analytics service (level manager): name "Episode" and the stored
-// number, one entry keyed Completed or Failed whose value counts levels from 1.
+// number, one entry keyed Started (a level begins), Completed (a regular level won) or Failed, whose
+// value counts levels from 1.
 inline constexpr std::string_view kEpisode = "Episode";
+inline constexpr std::string_view EpisodeStarted = "Started";
 inline constexpr std::string_view EpisodeCompleted = "Completed";
 inline constexpr std::string_view EpisodeFailed = "Failed";
 inline std::string EpisodeName(int stored) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cmath>
 #include <vector>
 
@@ -9,12 +7,14 @@
 #include "engine/render/desktop_input.h"
 
 using namespace eng;
+using platform::PadAxis;
+using platform::PadButton;
 using render::DesktopControls;
 
 namespace {
 
 struct KeyPress {
-    int key;
+    KeyCode key;
     bool down;
     bool shift = false;
 };
@@ -41,24 +41,29 @@ TEST_F(Controls, KeysDriveTheSticks) {
         bool aimHeld;
     };
     const Case cases[] = {
-        {"D", {{SDLK_d, true}}, {1, 0}, true, {0, 0}, false},
-        {"W and D: a full diagonal", {{SDLK_w, true}, {SDLK_d, true}}, {d, d}, true, {0, 0}, false},
+        {"D", {{KeyCode::D, true}}, {1, 0}, true, {0, 0}, false},
+        {"W and D: a full diagonal", {{KeyCode::W, true}, {KeyCode::D, true}}, {d, d}, true, {0, 0}, false},
         {"left and right cancel but hold",
-         {{SDLK_LEFT, true}, {SDLK_RIGHT, true}},
+         {{KeyCode::LeftArrow, true}, {KeyCode::RightArrow, true}},
          {0, 0},
          true,
          {0, 0},
          false},
-        {"shift+up aims", {{SDLK_UP, true, true}}, {0, 0}, false, {0, 1}, true},
-        {"J aims left while S drives", {{SDLK_j, true}, {SDLK_s, true}}, {0, -1}, true, {-1, 0}, true},
+        {"shift+up aims", {{KeyCode::UpArrow, true, true}}, {0, 0}, false, {0, 1}, true},
+        {"J aims left while S drives",
+         {{KeyCode::J, true}, {KeyCode::S, true}},
+         {0, -1},
+         true,
+         {-1, 0},
+         true},
         {"an arrow keeps its stick when shift changes",
-         {{SDLK_DOWN, true, true}, {SDLK_DOWN, false, false}},
+         {{KeyCode::DownArrow, true, true}, {KeyCode::DownArrow, false, false}},
          {0, 0},
          false,
          {0, 0},
          false},
         {"key repeat does not stack",
-         {{SDLK_a, true}, {SDLK_a, true}, {SDLK_a, false}},
+         {{KeyCode::A, true}, {KeyCode::A, true}, {KeyCode::A, false}},
          {0, 0},
          false,
          {0, 0},
@@ -82,10 +87,10 @@ TEST_F(Controls, KeysDriveTheSticks) {
 // Letting go of the aim keys releases the aim stick (the game fires on release) and space is the
 // fire key.
 TEST_F(Controls, ReleasingAimAndSpaceReachTheGame) {
-    play({{SDLK_l, true}, {SDLK_SPACE, true}});
+    play({{KeyCode::L, true}, {KeyCode::Space, true}});
     EXPECT_TRUE(input.stick(TouchInput::kAimStick).held);
     EXPECT_TRUE(input.keyDown(KeyCode::Space));
-    play({{SDLK_l, false}, {SDLK_SPACE, false}});
+    play({{KeyCode::L, false}, {KeyCode::Space, false}});
     EXPECT_FALSE(input.stick(TouchInput::kAimStick).held);
     EXPECT_EQ(input.stick(TouchInput::kAimStick).value, vec2(0.f));
     EXPECT_TRUE(input.keyUp(KeyCode::Space));
@@ -94,18 +99,18 @@ TEST_F(Controls, ReleasingAimAndSpaceReachTheGame) {
 // A resting gamepad (small jitter inside its dead zone) leaves the keyboard's stick alone; a push
 // takes over and its release lets go.
 TEST_F(Controls, GamepadDrivesPastItsDeadZoneOnly) {
-    play({{SDLK_d, true}});
-    controls.padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0.05f);
+    play({{KeyCode::D, true}});
+    controls.padAxis(PadAxis::LeftX, 0.05f);
     input.sample();
     EXPECT_EQ(input.stick(TouchInput::kMoveStick).value, vec2(1, 0));
-    controls.padAxis(SDL_CONTROLLER_AXIS_RIGHTY, -0.9f);  // SDL's y grows downwards
+    controls.padAxis(PadAxis::RightY, 0.9f);
     input.sample();
     EXPECT_TRUE(input.stick(TouchInput::kAimStick).held);
     EXPECT_NEAR(input.stick(TouchInput::kAimStick).value.y, 0.9f, 1e-5f);
-    controls.padAxis(SDL_CONTROLLER_AXIS_RIGHTY, 0.f);
+    controls.padAxis(PadAxis::RightY, 0.f);
     input.sample();
     EXPECT_FALSE(input.stick(TouchInput::kAimStick).held);
-    controls.padButton(SDL_CONTROLLER_BUTTON_A, true);
+    controls.padButton(PadButton::A, true);
     input.sample();
     EXPECT_TRUE(input.keyDown(KeyCode::Space));
 }
@@ -117,9 +122,9 @@ TEST_F(Controls, KeysAndAGamepadDoNotMoveAStickHiddenOnScreen) {
         const char* what;
         void (*push)(DesktopControls&);
     } sources[] = {
-        {"W", [](DesktopControls& c) { c.key(SDLK_w, true, false); }},
-        {"the up arrow", [](DesktopControls& c) { c.key(SDLK_UP, true, false); }},
-        {"the left stick", [](DesktopControls& c) { c.padAxis(SDL_CONTROLLER_AXIS_LEFTY, -1.f); }},
+        {"W", [](DesktopControls& c) { c.key(KeyCode::W, true, false); }},
+        {"the up arrow", [](DesktopControls& c) { c.key(KeyCode::UpArrow, true, false); }},
+        {"the left stick", [](DesktopControls& c) { c.padAxis(PadAxis::LeftY, 1.f); }},
     };
     for (const Source& s : sources) {
         SCOPED_TRACE(s.what);
@@ -162,7 +167,7 @@ TEST_F(Controls, KeysAndAGamepadDoNotMoveAStickHiddenOnScreen) {
 
 TEST_F(Controls, MouseAndFingersBecomeTouchesWithTheOriginBottomLeft) {
     // A high-density window: 640 x 360 window units over 1280 x 720 pixels.
-    vec2 p = DesktopControls::toScreen({10, 20}, {640, 360}, {1280, 720});
+    vec2 p = platform::toScreenPixels({10, 20}, {640, 360}, {1280, 720});
     EXPECT_EQ(p, vec2(20, 680));
     controls.mouseDown(p);
     controls.fingerDown(77, {100, 100});
@@ -178,4 +183,41 @@ TEST_F(Controls, MouseAndFingersBecomeTouchesWithTheOriginBottomLeft) {
     EXPECT_EQ(input.touchCount(), 3);
     ASSERT_NE(input.findTouch(1), nullptr);
     EXPECT_EQ(input.findTouch(1)->position, vec2(300, 100));
+}
+
+// The platform's events reach the same controls. A lost focus or gamepad lets go of everything, and
+// the repeats of a key still held after it (the key went down before) do not push the stick again.
+TEST_F(Controls, PlatformEventsDriveTheControlsAndALostFocusOrPadLetsGo) {
+    using platform::EventKind;
+    auto event = [](EventKind kind) {
+        platform::Event e;
+        e.kind = kind;
+        return e;
+    };
+    for (EventKind letGo : {EventKind::FocusLost, EventKind::PadDisconnected}) {
+        SCOPED_TRACE(letGo == EventKind::FocusLost ? "focus lost" : "gamepad gone");
+        platform::Event w = event(EventKind::KeyDown);
+        w.key = KeyCode::W;
+        platform::Event aim = event(EventKind::PadAxis);
+        aim.axis = PadAxis::RightX;
+        aim.value = 1.f;
+        platform::Event press = event(EventKind::PointerDown);
+        press.point = {5, 6};
+        for (const platform::Event& e : {w, aim, press}) controls.handle(e);
+        input.sample();
+        EXPECT_EQ(input.stick(TouchInput::kMoveStick).value, vec2(0, 1));
+        EXPECT_EQ(input.stick(TouchInput::kAimStick).value, vec2(1, 0));
+        ASSERT_NE(input.findTouch(0), nullptr);
+        EXPECT_EQ(input.findTouch(0)->position, vec2(5, 6));
+
+        controls.handle(event(letGo));
+        w.repeat = true;
+        controls.handle(w);
+        input.sample();
+        EXPECT_FALSE(input.stick(TouchInput::kMoveStick).held);
+        EXPECT_FALSE(input.stick(TouchInput::kAimStick).held);
+        EXPECT_FALSE(input.key(KeyCode::W));
+        input.sample();
+        EXPECT_EQ(input.touchCount(), 0);
+    }
 }

@@ -80,7 +80,6 @@ protected:
     void boot(const std::string& scene = "", int level = 0) {
         app::HostSettings s;
         s.contentDir = "content";
-        s.headless = true;
         s.startScene = scene;
         s.startLevel = level;
         host_ = std::make_unique<app::GameHost>();

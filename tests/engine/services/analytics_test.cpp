@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -114,6 +115,81 @@ TEST_F(AnalyticsTest, AFileThatCannotOpenIsLoggedAndEventsStayInMemory) {
     ::close(reader);
     analytics.addDesignEvent("kept");
     EXPECT_EQ(analytics.events().size(), 1u);
+}
+
+TEST_F(AnalyticsTest, TheLogIsNeverWrittenThroughALinkAndIsPrivateToItsOwner) {
+    fs::create_directories(dir);
+    const fs::path notes = dir / "notes.txt";
+    std::ofstream(notes) << "someone's notes\n";
+    ::chmod(notes.c_str(), 0644);
+    const fs::path link = dir / "linked.jsonl";
+    fs::create_symlink(notes, link);
+    {
+        eng::log::Capture capture;
+        EXPECT_FALSE(analytics.openFile(link.string()));
+        EXPECT_TRUE(capture.contains("symbolic link"));
+    }
+    analytics.addDesignEvent("kept in memory");
+    EXPECT_EQ(read(notes), "someone's notes\n");
+    struct stat st;
+    ASSERT_EQ(::stat(notes.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    // A new file is its owner's alone whatever the umask; an old one loses what others had.
+    const mode_t umask = ::umask(0);
+    const fs::path fresh = dir / "fresh.jsonl", old = dir / "old.jsonl";
+    std::ofstream(old) << "";
+    ::chmod(old.c_str(), 0664);
+    for (const fs::path& p : {fresh, old}) {
+        SCOPED_TRACE(p.filename().string());
+        ASSERT_TRUE(analytics.openFile(p.string()));
+        analytics.addDesignEvent("x");
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    ::umask(umask);
+}
+
+TEST_F(AnalyticsTest, ALineATornWriteLeftIsEndedBeforeTheNextRunAppends) {
+    fs::create_directories(dir);
+    const fs::path file = dir / "analytics.jsonl";
+    const std::string whole = std::string(kLevelLines[0]) + "\n";
+    const std::string torn = std::string(kLevelLines[1]).substr(0, 20);  // what a full disk left
+    std::ofstream(file, std::ios::binary) << whole << torn;
+    ASSERT_TRUE(analytics.openFile(file.string()));
+    analytics.addProgressionEvent(ProgressionStatus::Fail, "Level_3");
+    EXPECT_EQ(read(file), whole + torn + "\n" + kLevelLines[3] + "\n");
+}
+
+TEST_F(AnalyticsTest, ALongRunRotatesItsLogKeepingOneOldFileAndKeepsOnlyTheLatestEventsInMemory) {
+    const fs::path file = dir / "analytics.jsonl";
+    ASSERT_TRUE(analytics.openFile(file.string()));
+    const int events = 70000;  // over two and a half limits of lines: two rotations
+    for (int i = 0; i < events; ++i) analytics.addDesignEvent("event " + std::to_string(i));
+
+    // Both files hold whole lines only, in order, and together end with the latest event.
+    std::vector<int> numbers;
+    for (const fs::path& p : {fs::path(file.string() + ".1"), file}) {
+        SCOPED_TRACE(p.filename().string());
+        EXPECT_LE(static_cast<long long>(fs::file_size(p)), eng::Analytics::kFileLimit);
+        std::ifstream in(p);
+        for (std::string line; std::getline(in, line);) {
+            const auto j = nlohmann::json::parse(line);
+            numbers.push_back(std::stoi(j["text"].get<std::string>().substr(6)));
+        }
+    }
+    EXPECT_FALSE(fs::exists(file.string() + ".2"));
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.back(), events - 1);
+    EXPECT_GT(numbers.size(), static_cast<std::size_t>(events / 3));
+    for (std::size_t i = 1; i < numbers.size(); ++i) ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << i;
+
+    const auto& kept = analytics.events();
+    EXPECT_GE(kept.size(), eng::Analytics::kKeptEvents);
+    EXPECT_LE(kept.size(), eng::Analytics::kKeptEvents + eng::Analytics::kKeptEvents / 4);
+    EXPECT_EQ(analytics.droppedCount() + kept.size(), static_cast<std::size_t>(events));
+    EXPECT_EQ(kept.front().text, "event " + std::to_string(analytics.droppedCount()));
+    EXPECT_EQ(kept.back().text, "event " + std::to_string(events - 1));
 }
 
 }  // namespace

@@ -83,15 +83,19 @@ int removeAsideFiles(const fs::path& dir) {
     return n;
 }
 
-// Sent once the child's store is open, before its first write.
-constexpr long long kOpened = std::numeric_limits<long long>::min();
+// Sent once the child is ready, before its first step.
+constexpr long long kReady = std::numeric_limits<long long>::min();
 
-[[noreturn]] void runChild(const fs::path& file, long long first, int fd) {
+void send(int fd, long long value) {
+    if (::write(fd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) ::_exit(3);
+}
+
+[[noreturn]] void runChild(const fs::path& file, long long first, ChildReports& reports) {
     auto store = Store::open(file);
-    if (::write(fd, &kOpened, sizeof kOpened) != static_cast<ssize_t>(sizeof kOpened)) ::_exit(3);
+    reports.ready();
     for (long long i = first; i < first + 10'000'000; ++i) {
         apply(*store, i);
-        if (::write(fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(3);
+        reports.finished(i);
     }
     for (;;) ::pause();
 }
@@ -99,19 +103,19 @@ constexpr long long kOpened = std::numeric_limits<long long>::min();
 // What the parent has read of a child's reports.
 struct Reports {
     int fd;
-    long long last;  // the last write reported finished
-    bool opened = false;
+    long long last;  // the last step reported finished
+    bool ready = false;
     std::string pending;
 };
 
 constexpr long long kNoStop = std::numeric_limits<long long>::max();
 
-// Reads reports until the deadline passes, or the child has opened its store and reported write
+// Reads reports until the deadline passes, or the child is ready and has reported step
 // `stopAfter` finished, or (with neither) the pipe closes.
 void readReports(Reports& r, const std::chrono::steady_clock::time_point* deadline,
                  long long stopAfter = kNoStop) {
     for (;;) {
-        if (r.opened && r.last >= stopAfter) return;
+        if (r.ready && r.last >= stopAfter) return;
         if (deadline) {
             auto left = *deadline - std::chrono::steady_clock::now();
             if (left <= std::chrono::steady_clock::duration::zero()) return;
@@ -131,7 +135,7 @@ void readReports(Reports& r, const std::chrono::steady_clock::time_point* deadli
         for (size_t at = 0; at < whole; at += sizeof r.last) {
             long long report = 0;
             std::memcpy(&report, r.pending.data() + at, sizeof report);
-            if (report == kOpened) r.opened = true;
+            if (report == kReady) r.ready = true;
             else r.last = report;
         }
         r.pending.erase(0, whole);
@@ -140,18 +144,67 @@ void readReports(Reports& r, const std::chrono::steady_clock::time_point* deadli
 
 }  // namespace
 
+void ChildReports::ready() {
+    send(fd_, kReady);
+}
+
+void ChildReports::finished(long long step) {
+    send(fd_, step);
+}
+
+Kill killAtRandom(long long first, int maxDelayMicros, std::mt19937& rng,
+                  const std::function<void(ChildReports&)>& child) {
+    std::bernoulli_distribution timedFromFork(0.25);
+    std::uniform_int_distribution<int> delayMicros(0, maxDelayMicros);
+    std::uniform_int_distribution<int> stepsBeforeKill(0, 40);
+    std::uniform_int_distribution<int> withinStepMicros(0, std::max(maxDelayMicros / 20, 1));
+    const bool fromFork = timedFromFork(rng);
+    const int stepsFirst = stepsBeforeKill(rng);
+    const auto wait = std::chrono::microseconds(fromFork ? delayMicros(rng) : withinStepMicros(rng));
+
+    Kill out{first - 1, true, {}};
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        out = {first - 1, false, "pipe failed"};
+        return out;
+    }
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        out = {first - 1, false, "fork failed"};
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return out;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        ChildReports reports(fds[1]);
+        child(reports);
+        ::_exit(4);  // a child must not return
+    }
+    ::close(fds[1]);
+    Reports reports{fds[0], first - 1, false, {}};
+    if (!fromFork) {
+        readReports(reports, nullptr, first - 1 + stepsFirst);
+        deadline = std::chrono::steady_clock::now() + wait;
+    }
+    readReports(reports, &deadline);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    readReports(reports, nullptr);
+    ::close(fds[0]);
+    out.last = reports.last;
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        out.problem = "the child ended on its own, status " + std::to_string(status);
+    return out;
+}
+
 CrashReport runCrashRounds(const fs::path& dir, const CrashOptions& options) {
     CrashReport report;
     const fs::path file = dir / "progress.db";
     std::mt19937 rng(options.seed);
-    std::uniform_int_distribution<int> delayMicros(0, options.maxDelayMicros);
     std::bernoulli_distribution verifyThisRound(0.7);
-    // A quarter of the kills are timed from the fork and may land while the store opens. The others
-    // wait for a number of finished writes and then a little longer, so that they land within a
-    // write however slowly a loaded machine (a sanitizer build beside other tests) runs the writer.
-    std::bernoulli_distribution timedFromFork(0.25);
-    std::uniform_int_distribution<int> writesBeforeKill(0, 40);
-    std::uniform_int_distribution<int> withinWriteMicros(0, std::max(options.maxDelayMicros / 20, 1));
     auto problem = [&](std::string text) {
         if (report.problems.size() < 10)
             report.problems.push_back("round " + std::to_string(report.rounds) + ": " + text);
@@ -163,41 +216,11 @@ CrashReport runCrashRounds(const fs::path& dir, const CrashOptions& options) {
     long long next = 0;  // the next child starts here
     for (int round = 0; round < options.rounds; ++round) {
         report.rounds = round + 1;
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            problem("pipe failed");
-            break;
-        }
-        const bool fromFork = timedFromFork(rng);
-        const int writesFirst = writesBeforeKill(rng);
-        const auto wait = std::chrono::microseconds(fromFork ? delayMicros(rng) : withinWriteMicros(rng));
-        auto deadline = std::chrono::steady_clock::now() + wait;
-        pid_t pid = ::fork();
-        if (pid < 0) {
-            problem("fork failed");
-            ::close(fds[0]);
-            ::close(fds[1]);
-            break;
-        }
-        if (pid == 0) {
-            ::close(fds[0]);
-            runChild(file, next, fds[1]);
-        }
-        ::close(fds[1]);
-        Reports reports{fds[0], next - 1, false, {}};
-        if (!fromFork) {
-            readReports(reports, nullptr, next - 1 + writesFirst);
-            deadline = std::chrono::steady_clock::now() + wait;
-        }
-        readReports(reports, &deadline);
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        readReports(reports, nullptr);
-        ::close(fds[0]);
-        const long long last = reports.last;
-        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
-            problem("the writer ended on its own, status " + std::to_string(status));
+        const Kill kill = killAtRandom(next, options.maxDelayMicros, rng,
+                                       [&](ChildReports& reports) { runChild(file, next, reports); });
+        if (!kill.problem.empty()) problem(kill.problem);
+        if (!kill.ran) break;
+        const long long last = kill.last;
 
         report.writesReported += last - next + 1;
         report.roundsWithWrites += last >= next;

@@ -4,10 +4,38 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace store_test {
+
+// What a forked child tells its parent: that it is ready (its store open), then each step it has
+// finished, numbered upwards.
+class ChildReports {
+public:
+    explicit ChildReports(int fd) : fd_(fd) {}
+    void ready();
+    void finished(long long step);
+
+private:
+    int fd_;
+};
+
+struct Kill {
+    long long last = 0;   // the last step reported finished (first - 1 when none)
+    bool ran = true;      // false when no child could be started
+    std::string problem;  // empty unless the child could not be run or ended on its own
+};
+
+// Forks `child`, which reports through its ChildReports and never returns, and SIGKILLs it at a
+// random moment drawn from `rng`: a quarter of the time within `maxDelayMicros` of the fork
+// (perhaps while it opens its store), otherwise once it is ready and has finished 0-40 steps, and
+// up to a twentieth of that delay more, so that those kills land within a step however slowly a
+// loaded machine (a sanitizer build beside other tests) runs the child.
+Kill killAtRandom(long long first, int maxDelayMicros, std::mt19937& rng,
+                  const std::function<void(ChildReports&)>& child);
 
 struct CrashOptions {
     int rounds = 40;

@@ -1,27 +1,20 @@
 #include "engine/store/store.h"
 
 #include "engine/core/log.h"
+#include "tests/engine/store/store_fixtures.h"
 #include "tests/engine/store/test_files.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <optional>
 
 #include <algorithm>
 #include <climits>
 #include <fstream>
-#include <ostream>
 #include <random>
 #include <set>
-
-namespace eng {
-// Long values print shortened, so a failure stays readable.
-void PrintTo(const Store::Entry& e, std::ostream* os) {
-    *os << e.key << '=';
-    if (e.isInt) *os << e.intValue;
-    else *os << '"' << e.stringValue.substr(0, 40) << (e.stringValue.size() > 40 ? "...\"" : "\"");
-}
-}  // namespace eng
 
 namespace store_test {
 namespace {
@@ -88,50 +81,11 @@ void expectReadsBack(const Store& s, const std::vector<Entry>& expected) {
     EXPECT_FALSE(s.hasKey("COINS"));
 }
 
-int problemLines(const eng::log::Capture& capture) {
-    return static_cast<int>(
-        std::count_if(capture.lines().begin(), capture.lines().end(),
-                      [](const eng::log::Line& l) { return l.level != eng::log::Level::Info; }));
-}
-
-// Files moved aside next to `file`, without their -wal/-shm companions.
-std::vector<fs::path> asideFiles(const fs::path& file) {
-    std::vector<fs::path> out;
-    const std::string prefix = file.filename().string() + ".unreadable-";
-    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
-        std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm"))
-            out.push_back(entry.path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// One warning that names the file and, separately, where it went.
-int linesNamingBoth(const eng::log::Capture& capture, const fs::path& file, const fs::path& aside) {
-    int n = 0;
-    for (const eng::log::Line& line : capture.lines()) {
-        std::string text = line.text;
-        size_t at = text.find(aside.string());
-        if (line.level != eng::log::Level::Warning || at == std::string::npos) continue;
-        text.erase(at, aside.string().size());
-        n += text.find(file.string()) != std::string::npos;
-    }
-    return n;
-}
-
 std::string randomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string out(n, '\0');
     for (char& c : out) c = static_cast<char>(rng());
     return out;
-}
-
-sqlite3* rawOpen(const fs::path& file) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-              SQLITE_OK);
-    return db;
 }
 
 // What plain SQLite makes of a copy of a store file: the rows it can count, and quick_check's first line.
@@ -219,6 +173,22 @@ std::string otherProgramsDatabase() {
     return readBytes(dir.path() / "other.db");
 }
 
+// The same in WAL mode, as a killed writer of that program leaves it: its last rows only in its log.
+std::pair<std::string, std::string> otherProgramsLiveDatabase() {
+    TempDir dir;
+    const fs::path file = dir.path() / "other.db";
+    sqlite3* db = rawOpen(file);
+    EXPECT_EQ(
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE scores(name TEXT);"
+                     "INSERT INTO scores VALUES('ann')",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::pair<std::string, std::string> files{readBytes(file), readBytes(file.string() + "-wal")};
+    sqlite3_close_v2(db);
+    return files;
+}
+
 TEST(Store, ValuesReadBackInMemoryAndAfterReopening) {
     TempDir dir;
     const fs::path file = dir.path() / "save" / "progress.db";
@@ -300,6 +270,7 @@ TEST(Store, DamageFixturesFoolAPlainReadOnlyWhereIntended) {
 TEST(Store, UnreadableFilesAreMovedAsideUnchangedAndAFreshStoreStarts) {
     const std::string valid = validStoreBytes();
     const auto [liveDb, liveWal] = liveStoreFiles();
+    const auto [otherDb, otherWal] = otherProgramsLiveDatabase();
     ASSERT_GT(liveWal.size(), 32u);  // holds frames, not just its header
     struct Case {
         const char* name;
@@ -315,6 +286,8 @@ TEST(Store, UnreadableFilesAreMovedAsideUnchangedAndAFreshStoreStarts) {
         {"the same with a killed writer's WAL",
          withDamagedLeafPage(liveDb, walPages(liveWal, pageSize(liveDb))), liveWal},
         {"another program's database", otherProgramsDatabase(), ""},
+        // Its log goes with it, not as a stray of its own.
+        {"another program's database with its log", otherDb, otherWal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,9 +366,7 @@ TEST(Store, WritesThatFailAreSavedOnceWritingWorksAgain) {
     const fs::path file = dir.path() / "progress.db";
     auto s = Store::open(file);
     s->setInt("a", 1);
-    sqlite3* raw = rawOpen(file);
-    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
-              SQLITE_OK);  // holds the write lock
+    auto lock = std::make_optional<WriteLock>(file);
     {
         eng::log::Capture capture;
         s->deleteAll();
@@ -403,8 +374,7 @@ TEST(Store, WritesThatFailAreSavedOnceWritingWorksAgain) {
         EXPECT_EQ(s->entries(), std::vector<Entry>{intEntry("c", 3)});
         EXPECT_EQ(problemLines(capture), 1);  // one line, not one per failed write
     }
-    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(raw);
+    lock.reset();
     s->setInt("d", 4);
     s.reset();
     EXPECT_EQ(Store::open(file)->entries(), (std::vector<Entry>{intEntry("c", 3), intEntry("d", 4)}));
@@ -446,36 +416,6 @@ TEST(Store, APathTooLongForSqliteIsNamedAsSuchAndValuesStayInMemory) {
             EXPECT_EQ(Store::open(path)->getInt("k"), 5);
         }
     }
-}
-
-TEST(Store, AFileReadButNotWritableLendsItsValuesToAStoreInMemory) {
-    // Our store's marks and values, but a table that takes no upsert: it reads, and cannot be written.
-    TempDir dir;
-    const auto file = dir.path() / "progress.db";
-    sqlite3* db = rawOpen(file);
-    ASSERT_EQ(
-        sqlite3_exec(db,
-                     "PRAGMA application_id=1414417235; PRAGMA user_version=1; CREATE TABLE kv(k TEXT, v);"
-                     "INSERT INTO kv VALUES('Credits', 777), ('name', 'kept');",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
-    eng::log::Capture capture;
-    auto s = Store::open(file);
-    EXPECT_TRUE(s->path().empty());
-    EXPECT_TRUE(capture.contains("nothing is saved")) << capture.lines().size();
-    EXPECT_EQ(s->getInt("Credits"), 777);
-    EXPECT_EQ(s->getString("name"), "kept");
-    s->setInt("Credits", 5);
-    EXPECT_EQ(s->getInt("Credits"), 5);
-    s.reset();
-    db = rawOpen(file);  // the file still holds what it held
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT v FROM kv WHERE k = 'Credits'", -1, &stmt, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 777);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
 }
 
 }  // namespace

@@ -183,6 +183,7 @@ TEST_F(AdChains, TestUnitsReplaceTheConfiguredOnesWhenTheFacadeAsksForThem) {
 
 TEST_F(AdChains, WithNoInterstitialLoadedTheSecondaryOneShowsAndThePrimaryRetriesFiveRealSecondsLater) {
     bootToMenu();
+    pastTheFirstLevels();
     setPrimaryFill(0.f);
     admob()->RequestInterstitialAd();
     seconds(1.f);  // all three slots fail
@@ -209,6 +210,7 @@ TEST_F(AdChains, WithNoInterstitialLoadedTheSecondaryOneShowsAndThePrimaryRetrie
 
 TEST_F(AdChains, ALoadedInterstitialShowsOnThePrimaryNetworkWithNoFallbackAndNoRetry) {
     bootToMenu();
+    pastTheFirstLevels();
     ASSERT_TRUE(admob()->isInterstitial1Loaded);  // requested when the network started
     primary().clearRequests();
     secondary().clearRequests();
@@ -222,24 +224,23 @@ TEST_F(AdChains, ALoadedInterstitialShowsOnThePrimaryNetworkWithNoFallbackAndNoR
     EXPECT_EQ(countRequests(primary(), AdAction::Create, AdKind::Interstitial), 1);
 }
 
-TEST_F(AdChains, AClosingInterstitialOverThePauseScreenStartsTimeAgain) {
+// A closing interstitial gives the game back the time scale it opened over: a pause stays a pause.
+TEST_F(AdChains, AClosingInterstitialGivesBackTheTimeScaleItOpenedOver) {
     bootToMenu();
-    screens()->LevelTeller = 0;
-    world().scenes().loadAsync("RealGamePlay");
-    ASSERT_TRUE(runUntilScene("RealGamePlay"));
-    seconds(0.5f);
-    auto* hud = world().findObjectOfType<HUDClass>();
-    ASSERT_NE(hud, nullptr);
-    hud->PauseButton();
-    ASSERT_EQ(world().time().timeScale(), 0.f);
-    ASSERT_TRUE(admob()->isInterstitial1Loaded);
-    facade()->ShowAdmobInterstitial();
-    seconds(0.5f);
-    ASSERT_TRUE(primary().currentlyShowing().has_value());
-    EXPECT_EQ(world().time().timeScale(), 0.f);  // still paused while the ad is up
-    seconds(1.f);
-    EXPECT_FALSE(primary().currentlyShowing().has_value());
-    EXPECT_EQ(world().time().timeScale(), 1.f);
+    pastTheFirstLevels();
+    for (float scale : {0.f, 1.f}) {
+        SCOPED_TRACE(scale);
+        world().time().setTimeScale(1.f);
+        seconds(91.f);  // clear of the last one's spacing
+        ASSERT_TRUE(admob()->isInterstitial1Loaded);
+        world().time().setTimeScale(scale);
+        facade()->ShowAdmobInterstitial();
+        seconds(0.5f);
+        ASSERT_TRUE(primary().currentlyShowing().has_value());
+        seconds(1.f);
+        ASSERT_FALSE(primary().currentlyShowing().has_value());
+        EXPECT_EQ(world().time().timeScale(), scale);
+    }
 }
 
 TEST_F(AdChains, AWonLevelAsksForTheVideoInterstitialUnitsOnlyWithTheirSwitchOn) {

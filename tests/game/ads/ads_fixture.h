@@ -9,6 +9,7 @@
 #include "engine/services/device.h"
 #include "engine/services/primary_ad_network.h"
 #include "engine/services/secondary_ad_network.h"
+#include "game/core/keys.h"
 #include "game/services/ads/ad_config.h"
 #include "game/services/ads/google_admob_controller.h"
 #include "game/services/ads/my_pkg_manager.h"
@@ -27,6 +28,9 @@ struct AdsFixture : testing_support::GameFixture {
         ASSERT_NE(facade(), nullptr);
         ASSERT_NE(admob(), nullptr);
     }
+
+    // Interstitials come only from the player's third level on: a player with two levels won.
+    void pastTheFirstLevels() { store().setInt(keys::LevelLock, 2); }
 
     VornaPkg::MyPkgManager* facade() { return VornaPkg::MyPkgManager::Instance.get(); }
     VornaPkg::GoogleAdMobController* admob() { return VornaPkg::GoogleAdMobController::Instance.get(); }

@@ -1,6 +1,6 @@
 // A watched rewarded video pays by the pending reward kind, at the end of the frame of the earned
-// callback, once: not for None, not for a video closed early, not twice for one show, and not
-// after the scene that asked for it has gone.
+// callback, once (taking the kind, so nothing stays pending): not for None, not for a video closed
+// early, not twice for one show, and not after the scene that asked for it has gone.
 #include "engine/core/log.h"
 #include "game/core/screens_manager.h"
 #include "game/level/game_manager.h"
@@ -102,8 +102,8 @@ TEST_F(RewardDispatch, AWatchedVideoPaysByThePendingKindAtTheEndOfTheEarnedFrame
         for (std::string_view granted : {text::DoubleCashRewardGranted, text::RevivePlayerRewardGranted,
                                          text::GiveCashRewardGranted, text::MoreBulletsRewardGranted})
             EXPECT_EQ(progressionCount(std::string(granted)), granted == c.event ? 1 : 0) << granted;
-        // The dispatch leaves the pending kind for the screens to reset.
-        EXPECT_EQ(screens()->adReward, c.kind);
+        // The payment ends the flow: nothing is left pending for a later video.
+        EXPECT_EQ(screens()->adReward, AdRewardType::None);
     }
 }
 
@@ -132,8 +132,9 @@ TEST_F(RewardDispatch, ASecondEarnedCallbackForTheSameShowPaysNothingAndIsLogged
     EXPECT_EQ(progressionCount(std::string(text::GiveCashRewardGranted)), 1);
     EXPECT_EQ(log.count("ads: a second reward for the same rewarded video; nothing is paid"), 1);
 
-    // The next show pays again.
+    // The next show pays again, by the kind its button sets.
     ASSERT_TRUE(stepUntil([&] { return facade()->isAdmobRewardedLoaded; }));
+    screens()->adReward = AdRewardType::CashReward;
     watch();
     EXPECT_EQ(cashPaid, (std::vector<int>{300, 300}));
 }

@@ -26,12 +26,15 @@ struct ArenaFixture : testing_support::GameFixture {
 
     void startLevel(int level = 0, const std::string& scene = "RealGamePlay") {
         bootLevel(level, scene);
+        markControlTutorialSeen();  // enemies wait for the tutorial
         ASSERT_TRUE(runUntilScene(scene));
         step(1);
         ASSERT_NE(gm(), nullptr);
         ASSERT_NE(stats(), nullptr);
         ASSERT_NE(health()->image.get(), nullptr);
     }
+    // The level's opening seconds, in which every enemy stands and holds its fire, gone by.
+    void pastTheOpening() { seconds(static_cast<float>(ZuvTankGameManager::kOpeningHold)); }
     // Removes every enemy and pick-up of the arena; the counters stay as the level set them.
     void quiet() {
         for (const char* tag : {"Enemy", "PowerUp"})

@@ -38,6 +38,7 @@ TEST_F(Enemies, AWalkPointWithNoGroundBelowIsRejected) {
 TEST_F(Enemies, ChasesWithItsGunOnWhileThePlayerIsInSightAndPatrolsWhenItLeaves) {
     startLevel();
     quiet();
+    pastTheOpening();
     const eng::vec3 me = player()->transform().position();
     eng::GameObject* tank = spawn("EnemyTank", me + eng::vec3(0, 0, 14));
     auto* brain = tank->getComponent<EnemyTankScript>();
@@ -62,6 +63,7 @@ TEST_F(Enemies, ChasesWithItsGunOnWhileThePlayerIsInSightAndPatrolsWhenItLeaves)
 TEST_F(Enemies, AChaserDrivesUpToThePlayerAndHoldsAtItsStoppingDistance) {
     startLevel();
     quiet();
+    pastTheOpening();
     const eng::vec3 me = player()->transform().position();
     eng::GameObject* tank = spawn("EnemyTank", me + eng::vec3(8, 0, 16));
     tank->getComponent<EnemyTankScript>()->sightRange = 30.f;
@@ -85,6 +87,7 @@ TEST_F(Enemies, GunsHoldFireWhilePausedLostOrOutOfAmmunitionButTheTripleShooterD
         for (bool triple : {false, true}) {
             startLevel();
             quiet();
+            pastTheOpening();
             screens()->PauseBool = c.paused;
             screens()->IsLevelFail = c.lost;
             gm()->IsOutOfBullets = c.empty;
@@ -112,6 +115,7 @@ TEST_F(Enemies, AVolleyHasOneShellPerNozzle) {
     for (auto [kind, shellsPerVolley] : {std::pair{"EnemyTank", 1}, std::pair{"EnemyTwinTank", 2}}) {
         startLevel();
         quiet();
+        pastTheOpening();
         eng::GameObject* tank = spawn(kind, field());
         tank->getComponent<EnemyTankScript>()->setEnabled(false);
         tank->findChild("Turret")->getComponent<EnemyShootController>()->StartShooting = true;
@@ -130,6 +134,7 @@ TEST_F(Enemies, TheBossGunNeverHitsItsOwnArmourWhereverThePlayerStands) {
     for (const Case& c : cases) {
         startLevel();
         quiet();
+        pastTheOpening();
         const eng::vec3 at = field(-10.f, 10.f);
         eng::GameObject* boss = spawn("BossTurret", {at.x, 0.f, at.z});
         boss->findChild("Launcher")->setActive(false);

@@ -8,6 +8,7 @@
 
 #include "engine/nav/nav_agent.h"
 #include "game/arena/enemy_tank.h"
+#include "game/level/gameplay_tutorial.h"
 #include "game/tank/weapon_controller.h"
 #include "tests/game/arena/arena_fixture.h"
 
@@ -38,6 +39,8 @@ struct Levels : ArenaFixture {
         const eng::vec3 start = player()->transform().position();
         for (DecreaseHealth* e : enemies) {
             const eng::vec3 at = e->transform().position();
+            EXPECT_GE(std::hypot(at.x - start.x, at.z - start.z), 12.f)
+                << where << ": " << e->gameObject().name() << " stands too near the start";
             if (auto* agent = e->getComponent<eng::NavMeshAgent>()) {
                 EXPECT_TRUE(agent->onMesh()) << where;
             } else if (auto near = mesh->nearestPoint(at)) {
@@ -68,8 +71,57 @@ TEST_F(Levels, EveryChallengeLevelIsBuiltToBeWon) {
     for (int i = 0; i < 2; ++i) checkLevel("DailyBonus", i);
 }
 
+// A fair start: for the level's first two seconds no enemy fires or drives, and a player who has
+// not moved yet is still unharmed half a second later, in every regular level.
+TEST_F(Levels, AnIdlePlayerIsUnharmedForTheFirstTwoAndAHalfSecondsOfEveryRegularLevel) {
+    auto enemyShells = [&] {
+        int n = 0;
+        for (const TankProjectile* p : world().findObjectsOfType<TankProjectile>()) n += !p->WhoShell;
+        return n;
+    };
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        bootLevel(i);
+        markControlTutorialSeen();
+        ASSERT_TRUE(runUntilScene("RealGamePlay"));
+        std::vector<std::pair<eng::GameObject*, eng::vec3>> enemies;
+        for (eng::GameObject* e : world().findAllWithTag("Enemy"))
+            enemies.emplace_back(e, e->transform().position());
+        ASSERT_FALSE(enemies.empty());
+        for (int f = 0; f < 115; ++f) {  // to 1.9 s
+            step(1);
+            ASSERT_EQ(enemyShells(), 0) << "frame " << f;
+        }
+        for (const auto& [e, at] : enemies)
+            EXPECT_LT(glm::distance(e->transform().position(), at), 0.01f) << e->name() << " drove";
+        seconds(0.6f);
+        EXPECT_FLOAT_EQ(bar(), 1.f);
+    }
+}
+
+TEST_F(Levels, UnderTheControlTutorialTheEnemiesWaitForThePlayer) {
+    bootLevel(0);  // a fresh player: the first level opens with the tutorial
+    ASSERT_TRUE(runUntilScene("RealGamePlay"));
+    step(1);
+    auto* tut = GameplayTutHandler::Instance.get();
+    ASSERT_TRUE(tut && tut->IsTutOn);
+    std::vector<std::pair<eng::GameObject*, eng::vec3>> enemies;
+    for (eng::GameObject* e : world().findAllWithTag("Enemy"))
+        enemies.emplace_back(e, e->transform().position());
+    seconds(10.f);
+    for (const auto& [e, at] : enemies)
+        EXPECT_LT(glm::distance(e->transform().position(), at), 0.01f) << e->name() << " drove";
+    EXPECT_FLOAT_EQ(bar(), 1.f);
+    while (tut->IsTutOn) tut->ShiftToNextTut();
+    seconds(3.f);
+    float moved = 0.f;
+    for (const auto& [e, at] : enemies) moved = std::max(moved, glm::distance(e->transform().position(), at));
+    EXPECT_GT(moved, 1.f) << "after the tutorial the enemies go about their business";
+}
+
 TEST_F(Levels, APlayerStandingStillInTheFirstLevelIsFoundAndLosesIt) {
     bootLevel(0);
+    markControlTutorialSeen();  // under the tutorial the enemies wait
     seconds(120.f);
     const nlohmann::json report = nlohmann::json::parse(host_->reportJson(120.0, 0.0));
     EXPECT_EQ(report["level"]["state"], "Failed");

@@ -2,6 +2,7 @@
 // outlive their pick-up and overlap.
 #include <set>
 
+#include "engine/core/math.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "game/arena/power_up.h"
 #include "game/tank/weapon_controller.h"
@@ -22,6 +23,29 @@ struct PowerUps : ArenaFixture {
         ASSERT_FALSE(p) << kind << " was not picked up";
     }
 };
+
+// Every pick-up, placed or dropped, turns where it floats, in game time: a paused game holds it.
+TEST_F(PowerUps, EveryPickUpSpinsWhereItFloatsInGameTime) {
+    startLevel();
+    quiet();
+    for (const char* kind : {"PowerUpHealth", "PowerUpShield", "PowerUpDamage", "PowerUpRandom"}) {
+        SCOPED_TRACE(kind);
+        eng::GameObject* p = spawn(kind, field());
+        step(1);
+        const eng::vec3 at = p->transform().position();
+        const eng::quat before = p->transform().rotation();
+        seconds(0.5f);
+        const float angle = eng::angleBetween(before, p->transform().rotation());
+        EXPECT_GT(angle, 20.f);
+        EXPECT_LT(glm::distance(p->transform().position(), at), 1e-4f) << "it turns in place";
+        world().time().setTimeScale(0.f);
+        const eng::quat paused = p->transform().rotation();
+        seconds(0.5f);
+        EXPECT_LT(eng::angleBetween(paused, p->transform().rotation()), 1e-3f);
+        world().time().setTimeScale(1.f);
+        world().destroy(p);
+    }
+}
 
 TEST_F(PowerUps, ADropDrawsEveryKindButNeverTheListsLastEntry) {
     startLevel();

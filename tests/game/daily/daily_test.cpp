@@ -31,6 +31,7 @@ struct Daily : GameFixture {
     void openMenu(DateTime now, const std::string& timer = "", int date = 0) {
         boot();
         clock().setFake(now);
+        store().setInt(keys::TankSelectionTut, 1);  // the garage's tutorial is not what these test
         if (!timer.empty()) {
             store().setString(keys::Timer, timer);
             store().setInt(keys::Date, date);
@@ -64,6 +65,18 @@ struct Daily : GameFixture {
         for (eng::Transform* t = &button(name)->transform(); t; t = t->parent())
             path = t->gameObject().name() + (path.empty() ? "" : "/" + path);
         click(path);
+    }
+    // The challenge's road: its button, the garage's start and the dialog's start. Back in the
+    // menu afterwards, as the challenge's own screens would lead there.
+    void playChallenge() {
+        press(kChallenge);
+        ASSERT_TRUE(runUntilScene("TankSelection"));
+        step(2);
+        click("GarageUI/PricePanel/Start");
+        ASSERT_TRUE(runUntilScene("DailyBonus"));
+        step(2);
+        click("DialogScreen(Clone)/Challenge/Start");
+        step(5);  // the time service reads the clock for the start
     }
     int progressionEvents(const std::string& text) {
         int n = 0;
@@ -140,8 +153,7 @@ TEST_F(Daily, AClockPutBackWithinTheDayHoldsEachButtonLongerInsteadOfFreeingIt) 
     EXPECT_FALSE(pressable(kReward));
     EXPECT_EQ(button(kReward)->_remainingTime, std::chrono::hours(2) + std::chrono::seconds(60));
 
-    press(kChallenge);
-    ASSERT_TRUE(runUntilScene("TankSelection"));
+    playChallenge();
     clock().moveBack(3600);
     reopenMenu();
     EXPECT_FALSE(pressable(kChallenge));
@@ -151,10 +163,9 @@ TEST_F(Daily, AClockPutBackWithinTheDayHoldsEachButtonLongerInsteadOfFreeingIt) 
 
 TEST_F(Daily, AChallengeStartedAt1015WithATwoHourPeriodShowsAnHourLeftAt1115AndIsFreeAt1220) {
     openMenu(at(2024, 3, 14, 10, 15));
-    press(kChallenge);  // leaves for the garage; the countdown starts at once
+    playChallenge();  // the countdown starts with the challenge's level
     EXPECT_EQ(store().getString(keys::Timer), "10:15:00");
     EXPECT_EQ(store().getInt(keys::Date), 3142024);
-    ASSERT_TRUE(runUntilScene("TankSelection"));
 
     clock().advance(3600);
     reopenMenu();
@@ -174,6 +185,40 @@ TEST_F(Daily, AChallengeStartedAt1015WithATwoHourPeriodShowsAnHourLeftAt1115AndI
     EXPECT_TRUE(pressable(kChallenge));
     EXPECT_EQ(label(kChallenge), "CHALLENGE AVAILABLE");
     EXPECT_FALSE(displayShown(kChallenge));
+}
+
+// The challenge is spent when its level starts: a player who looks at the garage and goes back,
+// or declines the challenge's dialog, finds the button still available in the menu.
+TEST_F(Daily, AChallengeLeftBeforeItsLevelStartsIsNotSpent) {
+    struct Case {
+        const char* what;
+        const char* leave;  // the button that leads back to the menu
+        bool throughTheLevel;
+    } cases[] = {{"back from the garage", "GarageUI/Back", false},
+                 {"the dialog declined", "DialogScreen(Clone)/Close", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openMenu(at(2024, 3, 14, 10, 15));
+        press(kChallenge);
+        ASSERT_TRUE(runUntilScene("TankSelection"));
+        step(2);
+        if (c.throughTheLevel) {
+            click("GarageUI/PricePanel/Start");
+            ASSERT_TRUE(runUntilScene("DailyBonus"));
+            step(2);
+        }
+        click(c.leave);
+        ASSERT_TRUE(runUntilScene("Menu"));
+        step(2);
+        if (!button(kChallenge)) {  // the garage leads back to the map; its back leads to the menu
+            click("LevelSelection(Clone)/Back");
+            step(3);
+        }
+        ASSERT_NE(button(kChallenge), nullptr);
+        EXPECT_EQ(store().getString(keys::Timer), "");
+        EXPECT_TRUE(pressable(kChallenge));
+        EXPECT_EQ(label(kChallenge), "CHALLENGE AVAILABLE");
+    }
 }
 
 TEST_F(Daily, TheCountdownMeasuresTwelveHourTimesAndFreesTheButtonOnANewDayOrYear) {

@@ -1,7 +1,11 @@
 // The tank on the turntable: which tank the garage starts from, how it is built and painted, the
 // turret mount of mixed big and small parts, and the previous/next selectors.
+#include <cmath>
 #include "engine/core/log.h"
+
+#include "engine/core/math.h"
 #include "engine/graphics/mesh_renderer.h"
+#include "game/tank/tank_visuals.h"
 #include "tests/game/garage/garage_fixture.h"
 
 using garage_testing::Garage;
@@ -179,4 +183,43 @@ TEST_F(Assembler, TheRandomTankDrawsEveryOptionInRangeAndShowsIt) {
     expectShown(a->selectedTankHullNumber, a->selectedTankTowerNumber, a->selectedTankColorNumber,
                 a->selectedTrackColorNumber);
     EXPECT_EQ(tanksUnderPivot(), 1);
+}
+
+// The garage's showcase: the turntable turns the tank at the scene's turntable speed, and the left
+// and right arrow keys walk the view round the tank, which it keeps in sight at the same distance.
+TEST_F(Assembler, TheTurntableTurnsTheTankAndTheArrowKeysWalkTheViewRoundIt) {
+    enter();
+    eng::GameObject* platform = object("Garage/Turntable/Platform");
+    ASSERT_NE(platform, nullptr);
+    ASSERT_NE(object("Rotate"), nullptr) << "no turntable speed in the scene";
+    const float speed = object("Rotate")->getComponent<RotateManager>()->rotateSpeed;
+    ASSERT_GT(speed, 0.f);
+    auto yaw = [](const eng::GameObject& o) { return eng::quatToEuler(o.transform().rotation()).y; };
+    auto turned = [](float from, float to) { return std::remainder(to - from, 360.f); };
+    const float before = yaw(*platform);
+    seconds(1.f);
+    EXPECT_NEAR(turned(before, yaw(*platform)), speed, 1.f);
+
+    eng::GameObject* view = nullptr;
+    for (eng::Transform* t : object("Garage/Views")->transform().children())
+        if (t->gameObject().activeSelf()) view = &t->gameObject();
+    ASSERT_NE(view, nullptr);
+    const eng::vec3 centre = object("Garage/LookTarget")->transform().position();
+    auto bearing = [&] {
+        const eng::vec3 d = view->transform().position() - centre;
+        return std::atan2(d.x, d.z) * 180.f / 3.1415927f;
+    };
+    const float distance = glm::distance(view->transform().position(), centre);
+    const float from = bearing();
+    auto& in = *world().system<eng::TouchInput>();
+    in.pressKey(eng::KeyCode::LeftArrow);
+    seconds(1.f);
+    in.releaseKey(eng::KeyCode::LeftArrow);
+    step(1);
+    const float walked = turned(from, bearing());
+    EXPECT_NEAR(std::abs(walked), view->getComponent<CameraMove>()->camSpeed, 2.f);
+    EXPECT_NEAR(glm::distance(view->transform().position(), centre), distance, 0.01f);
+    const float after = bearing();
+    seconds(1.f);
+    EXPECT_FLOAT_EQ(bearing(), after) << "the view stays where the keys left it";
 }

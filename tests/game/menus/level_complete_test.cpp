@@ -1,10 +1,12 @@
 // The road from a fresh start through a won level and on, and the level complete screen's rules:
 // progress, one reward per win (plain or doubled), the automatic next level, the daily challenge and
 // the last level.
-#include "game/menus/level_complete.h"
+#include <functional>
+
 #include "engine/input/touch_input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "game/menus/level_complete.h"
 #include "game/menus/level_selection.h"
 #include "tests/game/menus/menus_fixture.h"
 
@@ -127,6 +129,46 @@ TEST_F(LevelCompleteTest, WinningOpensTheNextLevelOnlyFromTheNewestOpenOne) {
         const int before = credits();
         press("LevelComplete", "Panel/RewardSection/Collect");
         EXPECT_EQ(credits(), before + 150);
+    }
+}
+
+// Levels open strictly in order and only by being won: a won challenge, a lost level and a level
+// left halfway all leave the newest open level where it was.
+TEST_F(LevelCompleteTest, NothingButAWonRegularLevelOpensTheNextOne) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        std::function<void()> play;
+    };
+    const Case cases[] = {
+        {"a daily challenge won", "DailyBonus",
+         [&] {
+             press("DialogScreen", "Challenge/Start");
+             winLevel();
+             press("LevelComplete", "Panel/ChallengeNext/Continue");
+         }},
+        {"a regular level lost, then left for the menu", "RealGamePlay",
+         [&] {
+             gm()->LevelFailed();
+             ASSERT_TRUE(stepUntil([&] { return screen("LevelFailed") != nullptr; }, 200));
+             step(1);
+             press("LevelFailed", "FailPanel/Menu");
+         }},
+        {"a regular level left from the pause screen", "RealGamePlay",
+         [&] {
+             click("HUD(Clone)/Pause");
+             step(1);
+             press("PauseScreen", "Panel/Menu");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bootIntoLevel(0, c.scene);
+        ASSERT_EQ(sm().LevelTeller, 0);
+        c.play();
+        ASSERT_TRUE(runUntilScene("Menu"));
+        step(2);
+        EXPECT_EQ(GameConstants::GetContant(keys::LevelLock), 0);
     }
 }
 

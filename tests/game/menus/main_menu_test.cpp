@@ -1,9 +1,14 @@
 // The main menu: its buttons, the daily challenge start, the coin button, the menu tank's crack and
 // the screens that open over it or replace it.
 #include "game/menus/main_menu.h"
+#include "engine/input/touch_input.h"
 #include "engine/services/device.h"
 #include "engine/store/store.h"
+#include "engine/ui/rect_transform.h"
 #include "game/menus/daily_reward.h"
+#include "game/services/ads/ad_config.h"
+#include "game/services/ads/in_house_ads.h"
+#include "game/services/ads/links.h"
 #include "tests/game/menus/menus_fixture.h"
 
 using menus_test::MenuFixture;
@@ -44,7 +49,7 @@ TEST_F(MainMenuTest, TheDailyTaskButtonRunsTheChallengesInACycleOfTwo) {
 
 TEST_F(MainMenuTest, PlayRequestsAnInterstitialOnlyWithTheOpenAppSwitch) {
     for (bool on : {false, true}) {
-        bootToMenu();
+        bootToMenu([&] { store().setInt(keys::LevelLock, 2); });  // a player the cap shows one
         admob().OpenAppInt = on;
         const int before = interstitials();
         press("MainMenu", "Play");
@@ -123,7 +128,7 @@ TEST_F(MainMenuTest, ShopAndDialogsOpenOverTheMenuAndCloseBackToIt) {
 }
 
 TEST_F(MainMenuTest, ExitAsksWithAnInterstitialAndEitherQuitsOrComesBack) {
-    bootToMenu();
+    bootToMenu([&] { store().setInt(keys::LevelLock, 2); });  // a player the cap shows one
     const int before = interstitials();
     press("MainMenu", "Exit");
     step(1);
@@ -139,28 +144,76 @@ TEST_F(MainMenuTest, ExitAsksWithAnInterstitialAndEitherQuitsOrComesBack) {
     EXPECT_TRUE(world().system<eng::Device>()->quitRequested());
 }
 
-TEST_F(MainMenuTest, TheDailyRewardPaysTheLastLevelsEarningsOrTheButtonsOwnAmountBeforeAnyLevel) {
-    bootToMenu();
-    const int buttonAmount =
-        part("MainMenu", "DailyButtons/DailyReward")->getComponent<DailyReward>()->RewardToEarn;
-    ASSERT_GT(buttonAmount, 0);
+// The claim pays the button's own amount, whatever the level played last earned: nothing after a
+// level left without a kill, the challenge's big reward after a challenge, or no level at all.
+TEST_F(MainMenuTest, TheDailyRewardPaysItsOwnAmountWhateverTheLastLevelEarned) {
     struct Case {
-        int lastLevel, paid;
+        const char* what;
+        const char* scene;  // empty: no level played in this run
+        int earned;
     };
-    for (const Case c : {Case{-1, buttonAmount}, Case{0, 0}, Case{275, 275}}) {
-        ZuvTankGameManager::LastEarnedThisRound = c.lastLevel;
-        store().setString(keys::Timer2, "");
+    const Case cases[] = {{"no level played yet", "", 0},
+                          {"a level left without a kill", "RealGamePlay", 0},
+                          {"a won challenge", "DailyBonus", 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.scene) {
+            bootIntoLevel(0, c.scene);
+            gm()->EarnedThisRound = c.earned;
+            ZuvScreensManager::loadWithOverlay("Menu");
+            ASSERT_TRUE(runUntilScene("Menu"));
+            step(2);
+        } else {
+            bootToMenu();
+        }
+        DailyReward* button = part("MainMenu", "DailyButtons/DailyReward")->getComponent<DailyReward>();
+        ASSERT_EQ(button->RewardToEarn, 300);
+        ASSERT_TRUE(button->timerButton->interactable);
         const int before = credits();
         press("MainMenu", "DailyButtons/DailyReward");
-        EXPECT_EQ(credits() - before, c.paid) << c.lastLevel;
-        EXPECT_EQ(store().getString(keys::Timer2), "Standby");
+        seconds(2.f);  // the coins fly in
+        EXPECT_EQ(credits() - before, 300);
+        EXPECT_EQ(store().getString(keys::Timer2).empty(), false);
     }
 }
 
-TEST_F(MainMenuTest, TheLevelManagerLeavesItsEarningsForTheDailyReward) {
-    bootIntoLevel(0);
-    gm()->EarnedThisRound = 40;  // four enemies down
-    world().scenes().loadAsync("Menu");
-    ASSERT_TRUE(runUntilScene("Menu"));
-    EXPECT_EQ(ZuvTankGameManager::LastEarnedThisRound, 40);
+// The main menu carries the cross-promotion banner: its generated cards take turns every three real
+// seconds, and a tap on the card in view opens that app's store page, an address the ad settings
+// allow.
+TEST_F(MainMenuTest, TheCrossPromotionBannerTurnsItsCardsAndATapOpensTheShownAppsStorePage) {
+    bootToMenu();
+    eng::GameObject* banner = part("MainMenu", "CrossPromotion/Promotion");
+    ASSERT_NE(banner, nullptr);
+    auto* ads = banner->getComponent<VornaPkg::InHouseAds>();
+    ASSERT_NE(ads, nullptr);
+    const std::size_t cards = banner->transform().children().size();
+    ASSERT_EQ(cards, 3u);
+    ASSERT_EQ(ads->linkStr.size(), cards);
+    auto shown = [&] {
+        int index = -1;
+        for (std::size_t i = 0; i < cards; ++i)
+            if (banner->child(i)->activeSelf()) index = index == -1 ? static_cast<int>(i) : -2;
+        return index;
+    };
+    auto& device = *world().system<eng::Device>();
+    auto* in = world().system<eng::TouchInput>();
+    for (int turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE(turn);
+        const int card = shown();
+        ASSERT_GE(card, 0);
+        const std::size_t before = device.openedUrls().size();
+        in->touchDown(5, eng::rectOf(*banner->child(static_cast<std::size_t>(card))).center());
+        step(1);
+        in->touchUp(5);
+        step(1);
+        ASSERT_EQ(device.openedUrls().size(), before + 1);
+        const std::string& url = device.openedUrls().back();
+        EXPECT_EQ(url, VornaPkg::adConfig(&world()).links.promotionStorePage +
+                           ads->linkStr[static_cast<std::size_t>(card)]);
+        EXPECT_TRUE(VornaPkg::isAllowedLink(url)) << url;
+        world().time().setTimeScale(0.f);  // the banner turns in real time
+        seconds(3.f);
+        world().time().setTimeScale(1.f);
+        EXPECT_EQ(shown(), (card + 1) % static_cast<int>(cards));
+    }
 }

@@ -48,10 +48,7 @@ struct MenuFixture : testing_support::GameFixture {
     }
 
     // What a new run of the application starts with.
-    static void freshRun() {
-        ZuvTankGameManager::LastEarnedThisRound = -1;
-        ZuvScreensManager::IsChallangeLevelOn = false;
-    }
+    static void freshRun() { ZuvScreensManager::IsChallangeLevelOn = false; }
 
     // A live screen created from template `name` ("MainMenu" finds "MainMenu(Clone)").
     eng::GameObject* screen(const std::string& name) {

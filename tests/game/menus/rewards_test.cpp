@@ -1,5 +1,6 @@
 // Coin credits and their fly-in, the reward dialog's panels (the daily challenge introduction that
 // stops time, the cash video) and the coin shop's packs.
+#include <functional>
 #include <limits>
 
 #include "engine/input/touch_input.h"
@@ -7,6 +8,7 @@
 #include "game/menus/coins_fx.h"
 #include "game/menus/dialog_screen.h"
 #include "game/menus/shop.h"
+#include "game/menus/time_manager.h"
 #include "tests/game/menus/menus_fixture.h"
 
 using menus_test::MenuFixture;
@@ -135,7 +137,8 @@ TEST_F(RewardsTest, TheChallengePanelAnnouncesItsRewardAndStopsTimeUntilStarted)
         EXPECT_EQ(screen("DialogScreen"), nullptr);
         EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
         EXPECT_FALSE(ZuvScreensManager::IsChallangeLevelOn);
-        EXPECT_EQ(store().getString(keys::Timer), "Standby");
+        seconds(0.1f);  // the time service reads the clock: the challenge's countdown starts now
+        EXPECT_EQ(store().getString(keys::Timer), TimeManager::sharedInstance->getCurrentTimeNow());
         EXPECT_EQ(progressions("Start Challange Level"), 1);
     }
 }
@@ -222,4 +225,79 @@ TEST_F(RewardsTest, EveryShopPackCreditsItsCoinsEachPressFromItsOwnCard) {
     step(1);
     EXPECT_EQ(screen("Shop"), nullptr);
     EXPECT_EQ(screenCount("MainMenu"), 1);
+}
+
+// A pending reward kind lives as long as the flow that asked for it: paid, or left with its screen,
+// nothing is pending any more, so a later video or dialog is never taken for that flow.
+TEST_F(RewardsTest, APendingRewardKindEndsWithItsFlowPaidOrLeft) {
+    auto closeEarly = [&] {
+        auto& net = *world().system<eng::PrimaryAdNetwork>();
+        eng::AdSimSettings s = net.settings();
+        s.rewardedChoice = eng::RewardChoice::CloseEarly;
+        net.setSettings(s);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> flow;
+        const char* endsIn;  // the scene the flow ends in
+    };
+    const Case cases[] = {
+        {"a doubled reward not earned, then the complete screen's garage",
+         [&] {
+             bootIntoLevel(4);
+             winLevel();
+             closeEarly();
+             videoReady();
+             press("LevelComplete", "Panel/RewardSection/CollectDoubled");
+             ASSERT_EQ(sm().adReward, AdRewardType::DoubleReward);
+             seconds(1.f);  // closed before its end: nothing is paid, the screen stays
+             press("LevelComplete", "Panel/WhatsNext/Garage");
+         },
+         "TankSelection"},
+        {"the garage's cash offer, then the garage's back",
+         [&] {
+             freshRun();
+             bootLevel(0, "TankSelection");
+             store().setInt(keys::TankSelectionTut, 1);
+             ASSERT_TRUE(runUntilScene("TankSelection"));
+             step(2);
+             store().setInt(keys::Credits, 0);
+             click("GarageUI/Customize/HullSelector/Next");  // hull 2: not owned, and too dear
+             click("GarageUI/PricePanel/Buy");
+             step(1);
+             ASSERT_EQ(sm().adReward, AdRewardType::CashReward);
+             ASSERT_TRUE(shown("DialogScreen", "GetCash"));
+             click("GarageUI/Back");
+         },
+         "Menu"},
+        {"a doubled reward earned",
+         [&] {
+             bootIntoLevel(4);
+             winLevel();
+             videoReady();
+             press("LevelComplete", "Panel/RewardSection/CollectDoubled");
+             seconds(1.5f);
+             ASSERT_EQ(progressions("Double Cash Reward Granted"), 1);
+         },
+         "RealGamePlay"},
+        {"a revive earned",
+         [&] {
+             bootIntoLevel(3);
+             gm()->LevelFailed();
+             ASSERT_TRUE(stepUntil([&] { return screen("LevelFailed") != nullptr; }, 200));
+             step(1);
+             videoReady();
+             press("LevelFailed", "RevivePanel/Watch");
+             seconds(1.5f);
+             ASSERT_EQ(screen("LevelFailed"), nullptr);
+         },
+         "RealGamePlay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.flow();
+        ASSERT_TRUE(runUntilScene(c.endsIn));
+        step(2);
+        EXPECT_EQ(sm().adReward, AdRewardType::None);
+    }
 }

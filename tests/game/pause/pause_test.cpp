@@ -2,10 +2,12 @@
 // it switches (live after resume, kept across runs), retry refused in a challenge level, and a
 // level that stands still while it is up.
 #include "game/level/pause.h"
+#include "engine/services/primary_ad_network.h"
 #include "engine/ui/button.h"
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
 #include "game/menus/dialog_screen.h"
+#include "game/services/ads/ad_config.h"
 #include "game/services/ads/google_admob_controller.h"
 #include "tests/game/pause/level_fixture.h"
 
@@ -194,4 +196,54 @@ TEST_F(PauseScreen, WhilePausedTheTankTheSpecialRechargeAndTheFailWaitStandStill
     EXPECT_FALSE(screens()->IsLevelFail);
     seconds(1.8f);
     EXPECT_TRUE(screens()->IsLevelFail);  // two seconds of play after the pause, not before
+}
+
+// The pause placement requests an interstitial as the screen opens. When the ad has come and gone
+// the level is still paused: the tank, the enemies and the special recharge stand until resume.
+TEST_F(PauseScreen, AnInterstitialClosingOverThePauseScreenLeavesTheLevelFrozenUntilResume) {
+    boot("RealGamePlay", 3);
+    ASSERT_TRUE(runUntilScene("RealGamePlay"));
+    step(1);
+    world().system<VornaPkg::AdConfig>()->interstitials.onPause = true;
+    auto* admob = VornaPkg::GoogleAdMobController::Instance.get();
+    ASSERT_NE(admob, nullptr);
+    ASSERT_TRUE(admob->PauseInter);  // switched on in content
+    auto& network = *world().system<eng::PrimaryAdNetwork>();
+    input().setStick(eng::TouchInput::kMoveStick, {0.f, 1.f}, true);
+    gm()->SetSpecialAttackTimer();
+    for (int i = 0; i < 120 && !admob->isInterstitial1Loaded; ++i) step(1);
+    ASSERT_TRUE(admob->isInterstitial1Loaded);
+    std::vector<eng::GameObject*> enemies;
+    for (eng::GameObject* o : world().findAllWithTag("Enemy")) enemies.push_back(o);
+    ASSERT_FALSE(enemies.empty());
+    auto where = [&] {
+        std::vector<eng::vec3> at{gm()->Player->transform().position()};
+        for (eng::GameObject* e : enemies) at.push_back(e->transform().position());
+        return at;
+    };
+
+    openPause();
+    bool shown = false;
+    for (int i = 0; i < 60 && !shown; ++i) {
+        step(1);
+        shown = network.currentlyShowing().has_value();
+    }
+    ASSERT_TRUE(shown);
+    for (int i = 0; i < 180 && network.currentlyShowing(); ++i) step(1);
+    ASSERT_FALSE(network.currentlyShowing().has_value());
+    ASSERT_NE(pause(), nullptr);
+
+    const std::vector<eng::vec3> frozen = where();
+    const float gauge = hud()->SpecialAttackFiller->fillAmount();
+    seconds(3.f);
+    EXPECT_FLOAT_EQ(world().time().timeScale(), 0.f);
+    const std::vector<eng::vec3> after = where();
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_LT(glm::length(after[i] - frozen[i]), 1e-5f) << (i == 0 ? "the tank" : enemies[i - 1]->name());
+    EXPECT_FLOAT_EQ(hud()->SpecialAttackFiller->fillAmount(), gauge);
+
+    press("Resume");
+    seconds(0.5f);
+    EXPECT_GT(glm::length(gm()->Player->transform().position() - frozen[0]), 0.1f);
+    EXPECT_GT(hud()->SpecialAttackFiller->fillAmount(), gauge);
 }

@@ -106,6 +106,31 @@ TEST_F(Tutorial, EachFirePressShowsTheNextPanelWithItsHintLiftedAboveTheDarkenin
     EXPECT_EQ(plays("ButtonClick") - clicks, 1);  // only the first step clicks
 }
 
+// In touch-shoot mode a tap fires where it lands; on the tutorial it only turns the panel: no
+// shell, no bullet, and the special attack still charged for the first real shot.
+TEST_F(Tutorial, ATapOnTheTutorialAdvancesItAndFiresNothing) {
+    startLevel();
+    ASSERT_EQ(screens()->ControlType, 0);
+    ASSERT_TRUE(gm()->IsSpecialAttackAvailable);
+    const int bullets = gm()->levelStats()->CurrentBullets;
+    auto shells = [&] {
+        int n = 0;
+        for (eng::GameObject* r : world().roots()) n += r->compareTag("Shell") && !r->destroyed();
+        return n;
+    };
+    for (int panel = 0; panel < 5; ++panel) {
+        SCOPED_TRACE(panel);
+        ASSERT_EQ(shownPanel(), panel);
+        firePress();
+        step(20);  // a shot would have left by now
+        EXPECT_FALSE(gm()->ShootNow);
+        EXPECT_EQ(gm()->levelStats()->CurrentBullets, bullets);
+        EXPECT_TRUE(gm()->IsSpecialAttackAvailable);
+        EXPECT_EQ(shells(), 0);
+    }
+    EXPECT_FALSE(tut()->IsTutOn);
+}
+
 TEST_F(Tutorial, AtTheEndTheTouchAreaAndDriveStickAreBackAndWorkAndFurtherPressesChangeNothing) {
     startLevel();
     const int stickIndex = stick()->transform().siblingIndex();
@@ -121,15 +146,17 @@ TEST_F(Tutorial, AtTheEndTheTouchAreaAndDriveStickAreBackAndWorkAndFurtherPresse
     EXPECT_EQ(touchArea()->transform().siblingIndex(), 0);
     EXPECT_EQ(stick()->transform().siblingIndex(), stickIndex);
 
-    // The touch area takes a touch on the arena again: fire is held while it is down.
+    // The touch area takes a touch on the arena again: the touch fires, the special attack first.
     const eng::vec2 arena = screenCentre();
     EXPECT_EQ(topmostAt(arena), touchArea());
+    const int bullets = gm()->levelStats()->CurrentBullets;
     input().touchDown(3, arena);
     step(1);
-    EXPECT_TRUE(gm()->ShootNow);
+    EXPECT_FALSE(gm()->IsSpecialAttackAvailable);
     input().touchUp(3);
-    step(1);
+    step(10);
     EXPECT_FALSE(gm()->ShootNow);
+    EXPECT_EQ(gm()->levelStats()->CurrentBullets, bullets - 1);
 
     // The drive stick drives: a drag from its centre moves the tank.
     const eng::vec2 pad = centreOf(*stick());

@@ -57,7 +57,9 @@ TEST_F(LevelFlow, ARegularLevelStartsPlayingWithFullCountersAndItsLabel) {
                                         std::to_string(stats()->TotalBullets));
     EXPECT_FLOAT_EQ(hud()->PlayerHealth->fillAmount(), 1.f);
     EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
-    EXPECT_EQ(customEvents("Completed"), 1);  // "Level 1" sent at level start
+    // The start has a key of its own: a "Completed" entry is a won level and nothing else.
+    EXPECT_EQ(customEvents("Started"), 1);
+    EXPECT_EQ(customEvents("Completed"), 0);
     stats()->EnemyDown1();
     stats()->BulletDown1();
     EXPECT_EQ(hud()->KILLS->text, "ENEMIES 1 / " + std::to_string(stats()->TotalAlive));
@@ -111,7 +113,7 @@ TEST_F(LevelFlow, TheLastEnemyHidesTheHudAtOnceAndTheCompleteScreenComesTwoSecon
     EXPECT_TRUE(completeUp());
     EXPECT_TRUE(screens()->IsLevelComplete);
     EXPECT_EQ(gm()->EarnedThisRound, stats()->LevelReward);
-    EXPECT_EQ(customEvents("Completed"), 2);
+    EXPECT_EQ(customEvents("Completed"), 1);
 }
 
 TEST_F(LevelFlow, HealthAndAmmunitionRunningOutTogetherGiveOneFailScreen) {
@@ -125,6 +127,7 @@ TEST_F(LevelFlow, HealthAndAmmunitionRunningOutTogetherGiveOneFailScreen) {
     EXPECT_EQ(failScreens, 1);
     EXPECT_TRUE(screens()->IsLevelFail);
     EXPECT_EQ(customEvents("Failed"), 2);  // each fail routine reports
+    EXPECT_EQ(customEvents("Completed"), 0);
 }
 
 TEST_F(LevelFlow, ADeathDuringTheWinWaitStillCompletes) {

@@ -46,10 +46,10 @@ TEST_F(LevelHud, TheTurretControlAndFireButtonFollowTheSchemeAtEachPhysicsStep) 
         store().setInt(keys::SelectedTank, c.selectedTank);
         screens()->ControlType = c.scheme;
         hud()->Turrent->setActive(!c.turretShown);
-        hud()->Fire->setActive(true);
+        hud()->Fire->setActive(!c.turretShown);
         step(2);
         EXPECT_EQ(hud()->Turrent->activeSelf(), c.turretShown) << c.scheme << " " << c.selectedTank;
-        // Touch-shoot mode hides the fire button; joystick mode leaves it as it is.
+        // FIRE goes with the aim stick: shown in joystick-shoot mode, hidden in touch-shoot mode.
         EXPECT_EQ(hud()->Fire->activeSelf(), c.turretShown) << c.scheme << " " << c.selectedTank;
     }
 }

@@ -136,6 +136,7 @@ struct LevelLauncher : tank_tests::TankLevel {
 
 TEST_F(LevelLauncher, ABossFiresFromItsLaunchPointsInTurnEverySecondPeriod) {
     startLevel({});
+    seconds(static_cast<float>(ZuvTankGameManager::kOpeningHold));  // no enemy fires before
     placeBoss();
     EXPECT_EQ(launches(4.2f), (std::vector<int>{0, 1, 2, 0}));
     EXPECT_EQ(boss->cursor.get(), hull());
@@ -199,4 +200,44 @@ TEST_F(LevelLauncher, ADeathWithinTheTouchDelayDoesNotLeaveTheLobbingTurretWaiti
     tap(pixelOf(groundAhead(10.f, -3.f)));
     seconds(0.2f);
     EXPECT_EQ(count("LobShellT4(Clone)"), before + 1);
+}
+
+// A lob is a shot like the gun's: each spends a bullet, the launcher waits the turret's shot
+// interval before the next, and once the last bullet is gone nothing more is lobbed.
+TEST_F(LevelLauncher, EveryLobSpendsABulletAndWaitsTheShotIntervalAndTheLastBulletEndsThem) {
+    startLevel({.controlType = 0, .turret = 4});
+    gm()->IsSpecialAttackAvailable = false;
+    const float interval = weapon()->ShootInterval;
+    ASSERT_GT(interval, 0.3f);
+    auto lobs = [&] { return count("LobShellT4(Clone)"); };
+    auto tapAhead = [&](float dx) { tap(pixelOf(groundAhead(10.f, dx))); };
+
+    const int start = bullets();
+    tapAhead(3.f);
+    seconds(0.2f);
+    EXPECT_EQ(lobs(), 1);
+    EXPECT_EQ(bullets(), start - 2) << "the gun's shell and the lob, a bullet each";
+
+    tapAhead(-3.f);  // within the shot interval: neither the gun nor the lob is ready
+    seconds(0.2f);
+    EXPECT_EQ(bullets(), start - 2);
+    seconds(interval);
+    tapAhead(-3.f);
+    seconds(0.2f);
+    EXPECT_EQ(bullets(), start - 4);
+
+    // One bullet left: the gun's shot takes it, the lob of the same touch is not launched.
+    seconds(interval + 3.f);  // every shell has landed
+    ASSERT_EQ(lobs(), 0);
+    stats()->CurrentBullets = 1;
+    tapAhead(3.f);
+    seconds(0.3f);
+    EXPECT_EQ(bullets(), 0);
+    EXPECT_TRUE(gm()->IsOutOfBullets);
+    EXPECT_EQ(lobs(), 0);
+    seconds(interval);
+    tapAhead(-3.f);
+    seconds(0.3f);
+    EXPECT_EQ(lobs(), 0);
+    EXPECT_EQ(bullets(), 0);
 }

@@ -210,3 +210,43 @@ TEST(StickHeading, PointsAlongTheWorldAxesAndLiesInTheHalfOpenCircle) {
                    Case{{1, 1}, 45.f}, Case{{-0.5f, -0.5f}, -135.f}})
         EXPECT_NEAR(stickHeading(c.stick.x, c.stick.y), c.heading, 1e-4f) << c.stick.x << ", " << c.stick.y;
 }
+
+// I and J held aim the stick along the diagonal. Let go together, the keys still come up one after
+// the other, and for a frame or so the stick points along one axis: the shot leaves along the
+// diagonal all the same. A direction held on purpose, or a finger's smooth turn, is fired as held.
+TEST_F(TankLevel, ReleasingTwoAimKeysTogetherFiresAlongTheDiagonalTheyHeld) {
+    const vec2 upLeft = glm::normalize(vec2(-1.f, 1.f));  // as the desktop's keys write I + J
+    const vec2 left(-1.f, 0.f);                           // J alone
+    struct Case {
+        const char* what;
+        std::vector<std::pair<vec2, int>> holds;  // stick values and how many frames each
+        float heading;                            // of the shot
+    };
+    std::vector<std::pair<vec2, int>> sweep;  // a finger turning the stick by 2 degrees a frame
+    for (int i = 0; i <= 30; ++i) {
+        const float a = glm::radians(2.f * static_cast<float>(i));
+        sweep.push_back({vec2(std::sin(a), std::cos(a)), 1});
+    }
+    const Case cases[] = {
+        {"let go together, one frame apart", {{upLeft, 40}, {left, 1}}, -45.f},
+        {"let go together, five frames apart", {{upLeft, 40}, {left, 5}}, -45.f},
+        {"let go in the same frame", {{upLeft, 40}}, -45.f},
+        {"I let go, J held on purpose", {{upLeft, 40}, {left, 20}}, -90.f},
+        {"a finger turning the stick", sweep, 60.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startLevel({});
+        gm()->IsSpecialAttackAvailable = false;
+        for (const auto& [value, frames] : c.holds) {
+            input().setStick(eng::TouchInput::kAimStick, value, true);
+            step(frames);
+        }
+        input().setStick(eng::TouchInput::kAimStick, {0.f, 0.f}, false);
+        step(10);
+        const std::vector<eng::GameObject*> shells = named("ShellT1(Clone)");
+        ASSERT_EQ(shells.size(), 1u);
+        const vec3 ahead = shells[0]->transform().forward();
+        EXPECT_NEAR(stickHeading(ahead.x, ahead.z), c.heading, 1.f);
+    }
+}

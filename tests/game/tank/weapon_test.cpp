@@ -4,7 +4,9 @@
 
 #include "engine/core/log.h"
 #include "engine/graphics/particle_system.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/physics/physics_system.h"
+#include "game/arena/enemy_tank.h"
 #include "game/arena/health.h"
 #include "game/tank/shells.h"
 #include "tests/game/tank/tank_fixture.h"
@@ -117,6 +119,33 @@ TEST_F(Weapon, TheFireKeyFiresNothingWhileTheHudIsAway) {
     EXPECT_EQ(bullets(), before);
 }
 
+// A scheme chosen in the pause screen mid-level is the scheme of the HUD at once: joystick-shoot
+// mode brings FIRE back with the aim stick, and the fire key fires exactly while FIRE is shown.
+TEST_F(Weapon, FireShowsAndTheFireKeyFiresExactlyWhileJoystickShootModeIsInForce) {
+    startLevel({.controlType = 0});
+    gm()->IsSpecialAttackAvailable = false;
+    eng::GameObject* fire = gm()->hUDClass->Fire.get();
+    struct Case {
+        const char* scheme;  // the pause screen's button
+        bool joystick;
+    };
+    for (const Case c :
+         {Case{"JoystickShoot", true}, Case{"TouchShoot", false}, Case{"JoystickShoot", true}}) {
+        SCOPED_TRACE(c.scheme);
+        click("HUD(Clone)/Pause");
+        step(1);
+        click(std::string("PauseScreen(Clone)/Panel/") + c.scheme);
+        click("PauseScreen(Clone)/Panel/Resume");
+        step(2);
+        EXPECT_EQ(fire->activeInHierarchy(), c.joystick);
+        EXPECT_EQ(gm()->hUDClass->Turrent->activeInHierarchy(), c.joystick);
+        const int before = bullets();
+        fireKey();
+        step(60);
+        EXPECT_EQ(bullets(), before - (c.joystick ? 1 : 0));
+    }
+}
+
 TEST_F(Weapon, ATouchOnTheArenaPlacesTheCursorSpawnsTheClickEffectAndFires) {
     startLevel({.controlType = 0});
     gm()->IsSpecialAttackAvailable = false;
@@ -224,6 +253,60 @@ TEST_F(Weapon, ASecondFingerFiresWithoutAClickEffectAndThreeFingersNeverFire) {
     seconds(1.f);
     EXPECT_EQ(bullets(), before - 1);
     EXPECT_FALSE(weapon()->StopShoot);
+}
+
+// The fail for want of ammunition waits for the last shell: one that destroys the last enemy wins
+// the level, one that misses fails it two seconds after it is gone.
+TEST_F(Weapon, TheLastShellDecidesTheLevelWhenItLands) {
+    struct Case {
+        const char* what;
+        bool onTheEnemy;
+    };
+    for (const Case c : {Case{"the last shell destroys the last enemy", true}, Case{"it misses", false}}) {
+        SCOPED_TRACE(c.what);
+        startLevel({.controlType = 0});
+        gm()->IsSpecialAttackAvailable = false;
+        // One enemy left, standing still 16 units ahead, one shell from destroyed.
+        std::vector<DecreaseHealth*> enemies = world().findObjectsOfType<DecreaseHealth>();
+        ASSERT_GE(enemies.size(), 2u);
+        for (std::size_t i = 1; i < enemies.size(); ++i) {
+            enemies[i]->CurrentDamage = enemies[i]->currentHealth;
+            enemies[i]->DecreaseEnemyHealth();
+        }
+        step(1);
+        eng::GameObject& last = enemies[0]->gameObject();
+        last.getComponent<EnemyTankScript>()->setEnabled(false);
+        last.getComponent<eng::NavMeshAgent>()->setEnabled(false);
+        last.transform().setPosition(groundAhead(16.f) + vec3(0, last.transform().position().y, 0));
+        enemies[0]->currentHealth = weapon()->TankDamage;
+        stats()->CurrentBullets = 1;
+        step(2);
+
+        tap(pixelOf(c.onTheEnemy ? last.transform().position() : groundAhead(6.f, -6.f)));
+        step(3);
+        ASSERT_EQ(bullets(), 0);
+        ASSERT_TRUE(gm()->IsOutOfBullets);
+        // The shell is on its way for more than half a second; the level waits for it.
+        bool flying = true;
+        int frames = 0;
+        for (; flying && frames < 300; ++frames) {
+            step(1);
+            flying = gm()->PlayerShellsInFlight();
+        }
+        ASSERT_FALSE(flying);
+        EXPECT_GT(frames, 20);
+        EXPECT_EQ(stats()->Alive, c.onTheEnemy ? 0 : 1);
+        seconds(1.9f);
+        EXPECT_FALSE(screens()->IsLevelFail);
+        EXPECT_FALSE(screens()->IsLevelComplete);
+        seconds(0.3f);
+        EXPECT_EQ(screens()->IsLevelComplete, c.onTheEnemy);
+        EXPECT_EQ(screens()->IsLevelFail, !c.onTheEnemy);
+        seconds(3.f);
+        EXPECT_EQ(screens()->IsLevelFail, !c.onTheEnemy) << "no second result";
+        EXPECT_EQ(count("LevelComplete(Clone)"), c.onTheEnemy ? 1 : 0);
+        EXPECT_EQ(count("LevelFailed(Clone)"), c.onTheEnemy ? 0 : 1);
+    }
 }
 
 TEST_F(Weapon, AfterTheLastBulletTheNextRequestBlocksTheWeaponAndFiresNothing) {
