@@ -196,8 +196,7 @@ int Desktop::open() {
     watch_ = std::make_unique<eng::render::PictureWatch>();
     HostSettings settings = hostSettings(options_);
     settings.soundDevice = true;
-    if (!host_.init(settings, error) ||
-        (!options_.input.empty() && !host_.loadInputScript(options_.input, error))) {
+    if (!host_.init(settings, error)) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }

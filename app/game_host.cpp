@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/options.h"
 #include "engine/audio/audio_source.h"
@@ -46,6 +47,7 @@ HostSettings hostSettings(const Options& options) {
     settings.startScene = options.scene;
     settings.startLevel = options.level.value_or(0);
     settings.onlyRecordedLevels = true;
+    settings.inputScript = options.input;
     return settings;
 }
 
@@ -86,6 +88,15 @@ bool startLevelExists(const eng::ContentLibrary& content, const HostSettings& se
 
 bool GameHost::init(const HostSettings& settings, std::string& error) {
     settings_ = settings;
+    std::optional<eng::InputScript> script;
+    if (!settings.inputScript.empty()) {
+        std::string scriptError;
+        script = eng::InputScript::load(settings.inputScript.string(), &scriptError);
+        if (!script) {
+            error = "--input " + settings.inputScript.string() + ": " + scriptError;
+            return false;
+        }
+    }
     registerAllTypes();
     content_ = std::make_unique<eng::ContentLibrary>();
     // Clips first: templates name them.
@@ -105,6 +116,14 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
     if (!installEngineSystems(error)) return false;
     eng::World& w = *world_;
     game::configureWorld(w, *content_);
+    if (script) {
+        auto* input = w.system<eng::TouchInput>();
+        if (!input) {
+            error = "--input " + settings.inputScript.string() + ": no touch-input service";
+            return false;
+        }
+        input->setScript(std::move(*script));
+    }
 
     w.scenes().setBuildList(content_->buildList());
     w.scenes().setBuilder(
@@ -156,18 +175,6 @@ bool GameHost::installEngineSystems(std::string& error) {
     return true;
 }
 
-bool GameHost::loadInputScript(const std::filesystem::path& file, std::string& error) {
-    auto* input = world_->system<eng::TouchInput>();
-    std::string scriptError;
-    auto script = eng::InputScript::load(file.string(), &scriptError);
-    if (!script || !input) {
-        error = "--input " + file.string() + ": " + (script ? "no touch-input service" : scriptError);
-        return false;
-    }
-    input->setScript(std::move(*script));
-    return true;
-}
-
 std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds,
                                  const std::function<void(nlohmann::json&)>& addMore) const {
     using nlohmann::json;
@@ -187,7 +194,22 @@ std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds,
             r["saveProblem"] = "progress cannot be saved: " + s->store().problem();
     }
     r["store"] = store;
-    game::addToReport(*world_, r);
+    if (auto* a = world_->system<eng::Analytics>()) r["analytics"] = json::parse(a->toJson());
+    if (std::optional<game::LevelReport> level = game::levelReport()) {
+        json l;
+        l["index"] = level->index;
+        if (level->hasStats) {
+            l["enemiesAlive"] = level->enemiesAlive;
+            l["enemiesTotal"] = level->enemiesTotal;
+            l["bullets"] = level->bullets;
+            l["bulletsTotal"] = level->bulletsTotal;
+        }
+        l["health"] = level->health;
+        if (const std::optional<eng::vec3>& p = level->playerPosition)
+            l["playerPosition"] = {p->x, p->y, p->z};
+        l["state"] = level->state;
+        r["level"] = l;
+    }
     if (addMore) addMore(r);
     // A damaged save may hold bytes that are no UTF-8 text: they show as U+FFFD.
     return r.dump(2, ' ', false, json::error_handler_t::replace);

@@ -32,6 +32,9 @@ struct HostSettings {
     // level is a regular one); inside the game, the level manager plays the last record for any
     // other index, and tests start there on purpose.
     bool onlyRecordedLevels = false;
+    // Scripted input (a file, or "-" for standard input): read before anything else, so that a
+    // refused one ends the start before the save folder is touched.
+    std::filesystem::path inputScript;
 };
 
 class GameHost {
@@ -41,7 +44,7 @@ public:
     GameHost(const GameHost&) = delete;
     GameHost& operator=(const GameHost&) = delete;
 
-    // False with a message when content or the save folder cannot be used.
+    // False with a message when the input script, the content or the save folder cannot be used.
     bool init(const HostSettings& settings, std::string& error);
 
     eng::World& world() { return *world_; }
@@ -49,10 +52,6 @@ public:
     void frame(float dt) { world_->step(dt); }
     std::uint64_t frames() const { return frames_; }
     void countFrame() { ++frames_; }
-
-    // Hands a scripted input file to the touch-input service; false with a message when it cannot
-    // be read.
-    bool loadInputScript(const std::filesystem::path& file, std::string& error);
 
     // The report of a run, as JSON text; `addMore` puts a front end's own parts into it.
     std::string reportJson(double simulatedSeconds, double wallSeconds,

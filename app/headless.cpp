@@ -27,10 +27,6 @@ int runHeadless(const Options& options) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }
-    if (!options.input.empty() && !host.loadInputScript(options.input, error)) {
-        std::fprintf(stderr, "tankgame: %s\n", error.c_str());
-        return 2;
-    }
     long long frames = 60LL * 60;  // a minute unless told otherwise
     if (options.frames) frames = *options.frames;
     else if (options.seconds) frames = std::llround(*options.seconds / kFrame);

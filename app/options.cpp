@@ -115,7 +115,7 @@ std::string usage() {
            "  --report FILE         write a JSON report at the end (the window adds its drawing figures)\n"
            "  --scene NAME --level N    start straight in a scene: RealGamePlay or DailyBonus (that level),\n"
            "                        TankSelection (the garage for that level) or Menu\n"
-           "  --input FILE          scripted input\n"
+           "  --input FILE          scripted input (a file of at most 4 MB, or - for standard input)\n"
            "  --progress            headless: print a progress line while running\n"
            "  --verbose             show the game's diagnostic log lines (warnings and errors always show)\n"
            "  --screenshot FILE     desktop: render --frames frames and write a PNG\n"

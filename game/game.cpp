@@ -1,7 +1,6 @@
 #include "game/game.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_source.h"
 #include "engine/content/content_library.h"
@@ -94,32 +93,24 @@ bool prepareDirectStart(eng::World& world, const std::string& scene, int level, 
     return true;
 }
 
-void addToReport(eng::World& world, nlohmann::json& report) {
-    using nlohmann::json;
-    if (auto* a = world.system<eng::Analytics>()) report["analytics"] = json::parse(a->toJson());
+std::optional<LevelReport> levelReport() {
     ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
-    if (!gm) return;
-    json level;
-    level["index"] = gm->CurrentLevel;
+    if (!gm) return std::nullopt;
+    LevelReport r;
+    r.index = gm->CurrentLevel;
     if (LevelStats* stats = gm->levelStats()) {
-        level["enemiesAlive"] = stats->Alive;
-        level["enemiesTotal"] = stats->TotalAlive;
-        level["bullets"] = stats->CurrentBullets;
-        level["bulletsTotal"] = stats->TotalBullets;
+        r.hasStats = true;
+        r.enemiesAlive = stats->Alive;
+        r.enemiesTotal = stats->TotalAlive;
+        r.bullets = stats->CurrentBullets;
+        r.bulletsTotal = stats->TotalBullets;
     }
-    float health = 0.f;
-    if (gm->hUDClass && gm->hUDClass->PlayerHealth) health = gm->hUDClass->PlayerHealth->fillAmount();
-    level["health"] = health;
-    if (gm->Player) {
-        eng::vec3 p = gm->Player->transform().position();
-        level["playerPosition"] = {p.x, p.y, p.z};
-    }
+    if (gm->hUDClass && gm->hUDClass->PlayerHealth) r.health = gm->hUDClass->PlayerHealth->fillAmount();
+    if (gm->Player) r.playerPosition = gm->Player->transform().position();
     ZuvScreensManager* sm = screens();
-    std::string state = "Playing";
-    if (sm && sm->IsLevelComplete) state = "Won";
-    if (sm && sm->IsLevelFail && liveFailScreen()) state = "Failed";
-    level["state"] = state;
-    report["level"] = level;
+    if (sm && sm->IsLevelComplete) r.state = "Won";
+    if (sm && sm->IsLevelFail && liveFailScreen()) r.state = "Failed";
+    return r;
 }
 
 }  // namespace game

@@ -2,8 +2,10 @@
 // starts into a level, and what it adds to a run's report.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
+
+#include "engine/core/math.h"
 
 namespace eng {
 class World;
@@ -24,6 +26,18 @@ int levelCount(const eng::ContentLibrary& content, const std::string& scene);
 // the level manager does with any index it has no record of. A regular level after the first counts
 // the control tutorial as seen, as it is for a player who got there.
 bool prepareDirectStart(eng::World& world, const std::string& scene, int level, std::string& error);
-void addToReport(eng::World& world, nlohmann::json& report);
+
+// Where a level stands, for a run's report (the front end writes it as the report's "level"): no
+// level manager, no report.
+struct LevelReport {
+    int index = 0;
+    bool hasStats = false;  // the counts below, once the level's records are read
+    int enemiesAlive = 0, enemiesTotal = 0, bullets = 0, bulletsTotal = 0;
+    float health = 0.f;  // the health bar's fill
+    std::optional<eng::vec3> playerPosition;
+    std::string state =
+        "Playing";  // "Won" once the level-complete screen is up, "Failed" with the fail screen
+};
+std::optional<LevelReport> levelReport();
 
 }  // namespace game

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 
+#include "engine/content/content_loading.h"
 #include "engine/core/asset_type.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -14,424 +12,6 @@
 #include "engine/core/world.h"
 
 namespace eng {
-
-using json = nlohmann::json;
-
-namespace {
-
-std::string kindOf(const json& j) {
-    switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
-    }
-}
-
-std::string joinPath(const std::string& base, std::string_view key) {
-    std::string out = base + "/";
-    for (char c : key) {  // JSON pointer escaping
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
-bool parseHexColor(const std::string& s, Color& c) {
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#') return false;
-    auto hex = [&](std::size_t i, float& out) {
-        int v = 0;
-        for (std::size_t k = i; k < i + 2; ++k) {
-            char ch = s[k];
-            int d = ch >= '0' && ch <= '9'   ? ch - '0'
-                    : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                             : -1;
-            if (d < 0) return false;
-            v = v * 16 + d;
-        }
-        out = static_cast<float>(v) / 255.f;
-        return true;
-    };
-    Color r;
-    if (!hex(1, r.r) || !hex(3, r.g) || !hex(5, r.b)) return false;
-    r.a = 1.f;
-    if (s.size() == 9 && !hex(7, r.a)) return false;
-    c = r;
-    return true;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Loading state
-
-struct PendingRef {
-    RefBase* ref;
-    std::string path;
-    RefTarget target;
-    std::string where;
-};
-
-struct PendingCall {
-    CallList* list;
-    std::size_t index;
-    std::string targetPath;
-    std::string where;
-};
-
-// One file being read: where references resolve.
-struct FileContext {
-    std::string file;
-    std::vector<GameObject*> roots;  // a template has one root; a scene may have several
-    bool isScene = false;
-    std::vector<PendingRef> refs;
-    std::vector<PendingCall> calls;
-};
-
-struct TemplateSource {
-    std::string file;
-    json doc;
-    GameObject* root = nullptr;
-    enum class State { Declared, Filling, Done } state = State::Declared;
-};
-
-struct ContentLibrary::Impl {
-    ContentLibrary& lib;
-    explicit Impl(ContentLibrary& l) : lib(l) {}
-
-    std::vector<std::unique_ptr<GameObject>> objects;  // every prototype object
-    std::map<std::string, TemplateSource, std::less<>> templates;
-    std::map<std::string, std::vector<GameObject*>, std::less<>> scenes;
-    std::vector<std::unique_ptr<Asset>> ownedAssets;
-    std::map<std::pair<int, std::string>, const Asset*, std::less<>> assets;
-
-    GameObject* newObject(std::string name) {
-        objects.push_back(GameObject::createPrototype(std::move(name)));
-        return objects.back().get();
-    }
-
-    void err(const FileContext& f, const std::string& path, const std::string& msg) {
-        lib.error(f.file + ": " + (path.empty() ? "/" : path) + ": " + msg);
-    }
-
-    const Asset* findAsset(AssetKind kind, std::string_view name) const {
-        auto it = assets.find(std::make_pair(static_cast<int>(kind), std::string(name)));
-        return it == assets.end() ? nullptr : it->second;
-    }
-
-    GameObject* templateRoot(std::string_view name) {
-        auto it = templates.find(name);
-        return it == templates.end() ? nullptr : it->second.root;
-    }
-
-    bool fillTemplate(TemplateSource& t);
-    bool fillObject(GameObject* obj, const json& j, const std::string& path, FileContext& ctx,
-                    bool isFileRoot);
-    void copyInto(GameObject* dst, const GameObject& src);
-    void resolve(FileContext& ctx);
-    GameObject* resolvePath(FileContext& ctx, std::string_view path);
-};
-
-// ---------------------------------------------------------------------------------------------
-// Field reader
-
-class JsonFieldReader final : public FieldVisitor {
-public:
-    JsonFieldReader(ContentLibrary::Impl& impl, FileContext& ctx, const json& value, std::string path,
-                    bool element)
-        : impl_(impl), ctx_(ctx), value_(value), path_(std::move(path)), element_(element) {}
-
-    // Reports keys that no field took.
-    void finish(std::string_view owner) {
-        if (element_ || !value_.is_object()) return;
-        for (auto it = value_.begin(); it != value_.end(); ++it)
-            if (!used_.count(it.key()))
-                impl_.err(ctx_, joinPath(path_, it.key()),
-                          "unknown field '" + it.key() + "' of " + std::string(owner));
-    }
-
-    void visit(std::string_view n, bool& v) override {
-        if (const json* j = take(n)) {
-            if (j->is_boolean()) v = j->get<bool>();
-            else bad(n, "a boolean", *j);
-        }
-    }
-    void visit(std::string_view n, int& v) override {
-        if (const json* j = take(n)) {
-            if (j->is_number_integer()) {
-                long long x = j->get<long long>();
-                if (x < INT32_MIN || x > INT32_MAX) impl_.err(ctx_, at(n), "integer out of range");
-                else v = static_cast<int>(x);
-            } else {
-                bad(n, "an integer", *j);
-            }
-        }
-    }
-    void visit(std::string_view n, float& v) override {
-        if (const json* j = take(n)) {
-            if (j->is_number()) v = j->get<float>();
-            else bad(n, "a number", *j);
-        }
-    }
-    void visit(std::string_view n, std::string& v) override {
-        if (const json* j = take(n)) {
-            if (j->is_string()) v = j->get<std::string>();
-            else bad(n, "a string", *j);
-        }
-    }
-    void visit(std::string_view n, vec2& v) override { readVec(n, &v.x, 2); }
-    void visit(std::string_view n, vec3& v) override { readVec(n, &v.x, 3); }
-    void visit(std::string_view n, vec4& v) override { readVec(n, &v.x, 4); }
-    void visit(std::string_view n, quat& q) override {
-        vec3 e(0.f);
-        if (const json* j = peek(n); j && readVec(n, &e.x, 3)) {
-            (void)j;
-            q = eulerToQuat(e);
-        }
-    }
-    void visit(std::string_view n, Color& c) override {
-        const json* j = take(n);
-        if (!j) return;
-        if (j->is_string()) {
-            if (!parseHexColor(j->get<std::string>(), c))
-                impl_.err(ctx_, at(n), "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
-            return;
-        }
-        if (j->is_array() && (j->size() == 3 || j->size() == 4)) {
-            float f[4] = {1, 1, 1, 1};
-            for (std::size_t i = 0; i < j->size(); ++i) {
-                if (!(*j)[i].is_number()) return bad(n, "an array of numbers", *j);
-                f[i] = (*j)[i].get<float>();
-            }
-            c = {f[0], f[1], f[2], f[3]};
-            return;
-        }
-        bad(n, "a colour (an array of 3 or 4 numbers or \"#RRGGBB\")", *j);
-    }
-    void visit(std::string_view n, LayerMask& m) override {
-        const json* j = take(n);
-        if (!j) return;
-        if (j->is_number_unsigned() || j->is_number_integer()) {
-            m.bits = static_cast<std::uint32_t>(j->get<long long>());
-            return;
-        }
-        auto one = [&](const json& e, const std::string& where) -> bool {
-            if (!e.is_string()) {
-                impl_.err(ctx_, where, "expected a layer name, got " + kindOf(e));
-                return false;
-            }
-            std::string name = e.get<std::string>();
-            if (name == "Everything") m.bits = 0xffffffffu;
-            else if (name == "Nothing") {
-            } else {
-                int layer = Layers::index(name);
-                if (layer < 0) {
-                    impl_.err(ctx_, where, "unknown layer '" + name + "'");
-                    return false;
-                }
-                m.bits |= 1u << layer;
-            }
-            return true;
-        };
-        if (j->is_string()) {
-            m.bits = 0;
-            one(*j, at(n));
-        } else if (j->is_array()) {
-            m.bits = 0;
-            for (std::size_t i = 0; i < j->size(); ++i) one((*j)[i], at(n) + "/" + std::to_string(i));
-        } else {
-            bad(n, "a layer name or a list of layer names", *j);
-        }
-    }
-    void visitEnum(std::string_view n, int& v, std::span<const std::string_view> names) override {
-        const json* j = take(n);
-        if (!j) return;
-        if (j->is_string()) {
-            std::string s = j->get<std::string>();
-            for (std::size_t i = 0; i < names.size(); ++i)
-                if (names[i] == s) {
-                    v = static_cast<int>(i);
-                    return;
-                }
-            std::string list;
-            for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string(names[i]);
-            impl_.err(ctx_, at(n), "expected one of " + list + ", got \"" + s + "\"");
-        } else if (j->is_number_integer()) {
-            long long x = j->get<long long>();
-            if (x < 0 || x >= static_cast<long long>(names.size()))
-                impl_.err(ctx_, at(n), "enum value out of range");
-            else v = static_cast<int>(x);
-        } else {
-            bad(n, "a name", *j);
-        }
-    }
-    void visitRef(std::string_view n, RefBase& ref, RefTarget target) override {
-        const json* j = take(n);
-        if (!j) return;
-        if (j->is_null() || (j->is_string() && j->get<std::string>().empty())) {
-            ref.reset();
-            return;
-        }
-        if (!j->is_string()) return bad(n, "a reference (a path or \"@Template\")", *j);
-        std::string s = j->get<std::string>();
-        if (s[0] == '@') {
-            GameObject* root = impl_.templateRoot(std::string_view(s).substr(1));
-            if (!root) return impl_.err(ctx_, at(n), "unknown template '" + s.substr(1) + "'");
-            if (!target.component) return ref.reset(root);
-            // A component on a template: its type must be there once the template is filled.
-            ctx_.refs.push_back({&ref, s, target, at(n)});
-            return;
-        }
-        ctx_.refs.push_back({&ref, s, target, at(n)});
-    }
-    void visitAsset(std::string_view n, const Asset*& p, AssetKind kind) override {
-        const json* j = take(n);
-        if (!j) return;
-        if (j->is_null() || (j->is_string() && j->get<std::string>().empty())) {
-            p = nullptr;
-            return;
-        }
-        if (!j->is_string()) return bad(n, "an asset name", *j);
-        std::string s = j->get<std::string>();
-        const Asset* a = impl_.findAsset(kind, s);
-        if (!a) {
-            const AssetType* t = AssetTypes::find(kind);
-            impl_.err(ctx_, at(n), "unknown " + std::string(t ? t->name : "asset") + " '" + s + "'");
-            return;
-        }
-        p = a;
-    }
-    void visitCalls(std::string_view n, CallList& calls) override {
-        const json* j = take(n);
-        if (!j) return;
-        if (!j->is_array()) return bad(n, "an array of calls", *j);
-        calls.calls.clear();
-        for (std::size_t i = 0; i < j->size(); ++i) {
-            const json& c = (*j)[i];
-            std::string where = at(n) + "/" + std::to_string(i);
-            if (!c.is_object() || !c.contains("target") || !c.contains("method") ||
-                !c["target"].is_string() || !c["method"].is_string()) {
-                impl_.err(ctx_, where, "expected {\"target\": path, \"component\": type, \"method\": name}");
-                continue;
-            }
-            for (auto it = c.begin(); it != c.end(); ++it)
-                if (it.key() != "target" && it.key() != "component" && it.key() != "method" &&
-                    it.key() != "arg")
-                    impl_.err(ctx_, joinPath(where, it.key()), "unknown key '" + it.key() + "' of a call");
-            PersistentCall call;
-            call.method = c["method"].get<std::string>();
-            if (c.contains("component")) {
-                if (!c["component"].is_string()) {
-                    impl_.err(ctx_, where + "/component", "expected a component type name");
-                    continue;
-                }
-                std::string typeName = c["component"].get<std::string>();
-                call.targetType = ComponentRegistry::find(typeName);
-                if (!call.targetType) {
-                    impl_.err(ctx_, where + "/component", "unknown component type '" + typeName + "'");
-                    continue;
-                }
-                if (!call.targetType->hasMethod(call.method)) {
-                    impl_.err(ctx_, where + "/method",
-                              typeName + " has no bindable method '" + call.method + "'");
-                    continue;
-                }
-            }
-            if (c.contains("arg")) {
-                const json& a = c["arg"];
-                if (a.is_boolean()) {
-                    call.arg.kind = CallArg::Kind::Bool;
-                    call.arg.b = a.get<bool>();
-                } else if (a.is_number_integer()) {
-                    call.arg.kind = CallArg::Kind::Int;
-                    call.arg.i = a.get<int>();
-                } else if (a.is_number()) {
-                    call.arg.kind = CallArg::Kind::Float;
-                    call.arg.f = a.get<float>();
-                } else if (a.is_string()) {
-                    call.arg.kind = CallArg::Kind::String;
-                    call.arg.s = a.get<std::string>();
-                } else {
-                    impl_.err(ctx_, where + "/arg",
-                              "expected a boolean, a number or a string, got " + kindOf(a));
-                    continue;
-                }
-            }
-            calls.calls.push_back(std::move(call));
-            ctx_.calls.push_back({&calls, calls.calls.size() - 1, c["target"].get<std::string>(), where});
-        }
-    }
-    void visitArray(std::string_view n, ArrayAccess& a) override {
-        const json* j = take(n);
-        if (!j) return;
-        if (!j->is_array()) return bad(n, "an array", *j);
-        a.resize(j->size());
-        for (std::size_t i = 0; i < j->size(); ++i) {
-            JsonFieldReader r(impl_, ctx_, (*j)[i], at(n) + "/" + std::to_string(i), true);
-            a.visitElement(i, r);
-        }
-    }
-    void visitStruct(std::string_view n, StructAccess& s) override {
-        const json* j = take(n);
-        if (!j) return;
-        if (!j->is_object()) return bad(n, "an object", *j);
-        JsonFieldReader r(impl_, ctx_, *j, at(n), false);
-        s.visitFields(r);
-        r.finish("record " + std::string(n.empty() ? "element" : n));
-    }
-
-private:
-    std::string at(std::string_view n) const { return n.empty() ? path_ : joinPath(path_, n); }
-    const json* peek(std::string_view n) const {
-        if (n.empty()) return element_ ? &value_ : nullptr;
-        if (!value_.is_object()) return nullptr;
-        auto it = value_.find(n);
-        return it == value_.end() ? nullptr : &*it;
-    }
-    const json* take(std::string_view n) {
-        const json* j = peek(n);
-        if (j && !n.empty()) used_.insert(std::string(n));
-        return j;
-    }
-    void bad(std::string_view n, const char* expected, const json& got) {
-        impl_.err(ctx_, at(n), std::string("expected ") + expected + ", got " + kindOf(got));
-    }
-    bool readVec(std::string_view n, float* out, std::size_t count) {
-        const json* j = take(n);
-        if (!j) return false;
-        if (!j->is_array() || j->size() != count) {
-            bad(n,
-                count == 2   ? "an array of 2 numbers"
-                : count == 3 ? "an array of 3 numbers"
-                             : "an array of 4 numbers",
-                *j);
-            return false;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!(*j)[i].is_number()) {
-                bad(n, "an array of numbers", *j);
-                return false;
-            }
-        }
-        for (std::size_t i = 0; i < count; ++i) out[i] = (*j)[i].get<float>();
-        return true;
-    }
-
-    ContentLibrary::Impl& impl_;
-    FileContext& ctx_;
-    const json& value_;
-    std::string path_;
-    bool element_;
-    std::set<std::string, std::less<>> used_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Objects
@@ -493,145 +73,147 @@ void ContentLibrary::Impl::copyInto(GameObject* dst, const GameObject& src) {
     for (Component* c : copies) c->type().visitFields(*c, remap);
 }
 
-bool ContentLibrary::Impl::fillObject(GameObject* obj, const json& j, const std::string& path,
-                                      FileContext& ctx, bool isFileRoot) {
-    if (!j.is_object()) {
-        err(ctx, path, "expected an object, got " + kindOf(j));
-        return false;
-    }
+// An object of a template or scene: {"name", "template", "tag", "layer", "active", "position",
+// "rotation", "scale", "fields", "components", "children"}, read in that order so that an object's
+// own values override what its template gave it.
+void ContentLibrary::Impl::fillObject(GameObject* obj, const json::Value& j, FileContext& ctx,
+                                      bool isFileRoot) {
+    if (!j.isObject()) return err(ctx, j, "expected an object, got " + std::string(j.kindName()));
+    checkObjectKeys(j, ctx);
+    applyTemplate(obj, j, ctx, isFileRoot);
+    applyNameTagLayer(obj, j, ctx);
+    applyPose(obj, j, ctx);
+    if (const json::Value* f = j.find("fields")) applyOverrides(obj, *f, ctx);
+    if (const json::Value* cs = j.find("components")) addComponents(obj, *cs, ctx);
+    if (const json::Value* ch = j.find("children")) addChildren(obj, *ch, ctx);
+}
+
+void ContentLibrary::Impl::checkObjectKeys(const json::Value& j, FileContext& ctx) {
     static const std::set<std::string, std::less<>> keys = {"name",       "template", "tag",      "layer",
                                                             "active",     "position", "rotation", "scale",
                                                             "components", "children", "fields"};
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (!keys.count(it.key()))
-            err(ctx, joinPath(path, it.key()), "unknown key '" + it.key() + "' of an object");
+    for (const json::Member& m : j.members())
+        if (!keys.count(m.key)) err(ctx, m, "unknown key '" + m.key + "' of an object");
+}
 
-    if (auto t = j.find("template"); t != j.end()) {
-        if (!t->is_string()) {
-            err(ctx, path + "/template", "expected a template name, got " + kindOf(*t));
-        } else {
-            std::string name = t->get<std::string>();
-            auto it = templates.find(name);
-            if (it == templates.end()) {
-                err(ctx, path + "/template", "unknown template '" + name + "'");
-            } else if (it->second.state == TemplateSource::State::Filling) {
-                err(ctx, path + "/template", "template '" + name + "' includes itself");
-            } else if (fillTemplate(it->second)) {
-                copyInto(obj, *it->second.root);
-                if (!j.contains("name") && !isFileRoot) obj->setName(it->second.root->name());
-            }
-        }
+// {"template": "Name"}: the object starts as a copy of that template (filled first if need be).
+void ContentLibrary::Impl::applyTemplate(GameObject* obj, const json::Value& j, FileContext& ctx,
+                                         bool isFileRoot) {
+    const json::Value* t = j.find("template");
+    if (!t) return;
+    if (!t->isString()) return err(ctx, *t, "expected a template name, got " + std::string(t->kindName()));
+    const std::string& name = t->string();
+    auto it = templates.find(name);
+    if (it == templates.end()) return err(ctx, *t, "unknown template '" + name + "'");
+    if (it->second.state == TemplateSource::State::Filling)
+        return err(ctx, *t, "template '" + name + "' includes itself");
+    if (!fillTemplate(it->second)) return;
+    copyInto(obj, *it->second.root);
+    if (!j.contains("name") && !isFileRoot) obj->setName(it->second.root->name());
+}
+
+void ContentLibrary::Impl::applyNameTagLayer(GameObject* obj, const json::Value& j, FileContext& ctx) {
+    if (const json::Value* n = j.find("name")) {
+        if (n->isString()) obj->setName(n->string());
+        else err(ctx, *n, "expected a string, got " + std::string(n->kindName()));
     }
-    if (auto n = j.find("name"); n != j.end()) {
-        if (n->is_string()) obj->setName(n->get<std::string>());
-        else err(ctx, path + "/name", "expected a string, got " + kindOf(*n));
+    if (const json::Value* t = j.find("tag")) {
+        if (t->isString()) obj->setTag(t->string());
+        else err(ctx, *t, "expected a string, got " + std::string(t->kindName()));
     }
-    if (auto t = j.find("tag"); t != j.end()) {
-        if (t->is_string()) obj->setTag(t->get<std::string>());
-        else err(ctx, path + "/tag", "expected a string, got " + kindOf(*t));
-    }
-    if (auto l = j.find("layer"); l != j.end()) {
-        if (l->is_string()) {
-            int layer = Layers::index(l->get<std::string>());
-            if (layer < 0) err(ctx, path + "/layer", "unknown layer '" + l->get<std::string>() + "'");
+    if (const json::Value* l = j.find("layer")) {
+        if (l->isString()) {
+            int layer = Layers::index(l->string());
+            if (layer < 0) err(ctx, *l, "unknown layer '" + l->string() + "'");
             else obj->setLayer(layer);
-        } else if (l->is_number_integer() && l->get<int>() >= 0 && l->get<int>() < 32) {
-            obj->setLayer(l->get<int>());
+        } else if (l->isInteger() && l->integer() >= 0 && l->integer() < 32) {
+            obj->setLayer(static_cast<int>(l->integer()));
         } else {
-            err(ctx, path + "/layer", "expected a layer name or a number from 0 to 31");
+            err(ctx, *l, "expected a layer name or a number from 0 to 31");
         }
     }
-    if (auto a = j.find("active"); a != j.end()) {
-        if (a->is_boolean()) obj->setActive(a->get<bool>());
-        else err(ctx, path + "/active", "expected a boolean, got " + kindOf(*a));
+    if (const json::Value* a = j.find("active")) {
+        if (a->isBoolean()) obj->setActive(a->boolean());
+        else err(ctx, *a, "expected a boolean, got " + std::string(a->kindName()));
     }
-    // Transform: read through the field reader so the vector checks are shared.
+}
+
+// Position, rotation (Euler degrees) and scale, read through the field reader so the vector checks
+// are shared; what the object does not say stays as its template left it.
+void ContentLibrary::Impl::applyPose(GameObject* obj, const json::Value& j, FileContext& ctx) {
     ObjectPose pose;
     pose.position = obj->transform().localPosition();
     pose.rotation = obj->transform().localEulerAngles();
     pose.scale = obj->transform().localScale();
-    {
-        json poseJson = json::object();
-        for (const char* k : {"position", "rotation", "scale"})
-            if (j.contains(k)) poseJson[k] = j[k];
-        JsonFieldReader r(*this, ctx, poseJson, path, false);
-        visitFieldsOf(pose, r);
-        if (j.contains("position")) obj->transform().setLocalPosition(pose.position);
-        if (j.contains("rotation")) obj->transform().setLocalEulerAngles(pose.rotation);
-        if (j.contains("scale")) obj->transform().setLocalScale(pose.scale);
-    }
-    // Field overrides on components the object already has (from its template).
-    if (auto f = j.find("fields"); f != j.end()) {
-        if (!f->is_object()) {
-            err(ctx, path + "/fields", "expected an object of component types, got " + kindOf(*f));
-        } else {
-            for (auto it = f->begin(); it != f->end(); ++it) {
-                std::string where = joinPath(path + "/fields", it.key());
-                const ComponentType* type = ComponentRegistry::find(it.key());
-                Component* c = type ? obj->getComponent(*type) : nullptr;
-                if (!type) err(ctx, where, "unknown component type '" + it.key() + "'");
-                else if (!c) err(ctx, where, "the object has no " + it.key() + " to override");
-                else if (!it->is_object())
-                    err(ctx, where, "expected an object of fields, got " + kindOf(*it));
-                else {
-                    JsonFieldReader r(*this, ctx, *it, where, false);
-                    type->visitFields(*c, r);
-                    r.finish(type->name);
-                }
-            }
-        }
-    }
-    if (auto cs = j.find("components"); cs != j.end()) {
-        if (!cs->is_array()) {
-            err(ctx, path + "/components", "expected an array, got " + kindOf(*cs));
-        } else {
-            for (std::size_t i = 0; i < cs->size(); ++i) {
-                const json& c = (*cs)[i];
-                std::string where = path + "/components/" + std::to_string(i);
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    err(ctx, where, "expected {\"type\": name, \"fields\": {...}}");
-                    continue;
-                }
-                for (auto it = c.begin(); it != c.end(); ++it)
-                    if (it.key() != "type" && it.key() != "fields" && it.key() != "enabled")
-                        err(ctx, joinPath(where, it.key()), "unknown key '" + it.key() + "' of a component");
-                std::string typeName = c["type"].get<std::string>();
-                const ComponentType* type = ComponentRegistry::find(typeName);
-                if (!type) {
-                    err(ctx, where + "/type", "unknown component type '" + typeName + "'");
-                    continue;
-                }
-                Component* comp = obj->addComponent(*type);
-                if (!comp) continue;
-                if (c.contains("enabled")) {
-                    if (c["enabled"].is_boolean()) comp->setEnabled(c["enabled"].get<bool>());
-                    else err(ctx, where + "/enabled", "expected a boolean, got " + kindOf(c["enabled"]));
-                }
-                if (c.contains("fields")) {
-                    if (!c["fields"].is_object()) {
-                        err(ctx, where + "/fields", "expected an object, got " + kindOf(c["fields"]));
-                        continue;
-                    }
-                    JsonFieldReader r(*this, ctx, c["fields"], where + "/fields", false);
-                    type->visitFields(*comp, r);
-                    r.finish(typeName);
-                }
-            }
-        }
-    }
-    if (auto ch = j.find("children"); ch != j.end()) {
-        if (!ch->is_array()) {
-            err(ctx, path + "/children", "expected an array, got " + kindOf(*ch));
-        } else {
-            for (std::size_t i = 0; i < ch->size(); ++i) {
-                GameObject* child = newObject("GameObject");
-                child->transform().setParent(&obj->transform(), false);
-                fillObject(child, (*ch)[i], path + "/children/" + std::to_string(i), ctx, false);
-            }
-        }
-    }
-    return true;
+    JsonFieldReader r(*this, ctx, j, false);
+    visitFieldsOf(pose, r);
+    if (j.contains("position")) obj->transform().setLocalPosition(pose.position);
+    if (j.contains("rotation")) obj->transform().setLocalEulerAngles(pose.rotation);
+    if (j.contains("scale")) obj->transform().setLocalScale(pose.scale);
 }
+
+// {"fields": {"Type": {...}}}: new values for components the object has from its template.
+void ContentLibrary::Impl::applyOverrides(GameObject* obj, const json::Value& fields, FileContext& ctx) {
+    if (!fields.isObject())
+        return err(ctx, fields,
+                   "expected an object of component types, got " + std::string(fields.kindName()));
+    for (const json::Member& m : fields.members()) {
+        const ComponentType* type = ComponentRegistry::find(m.key);
+        Component* c = type ? obj->getComponent(*type) : nullptr;
+        if (!type) {
+            err(ctx, m, "unknown component type '" + m.key + "'");
+        } else if (!c) {
+            err(ctx, m, "the object has no " + m.key + " to override");
+        } else if (!m.value.isObject()) {
+            err(ctx, m.value, "expected an object of fields, got " + std::string(m.value.kindName()));
+        } else {
+            JsonFieldReader r(*this, ctx, m.value, false);
+            type->visitFields(*c, r);
+            r.finish(type->name);
+        }
+    }
+}
+
+void ContentLibrary::Impl::addComponents(GameObject* obj, const json::Value& list, FileContext& ctx) {
+    if (!list.isArray()) return err(ctx, list, "expected an array, got " + std::string(list.kindName()));
+    for (const json::Value& c : list.elements()) addComponent(obj, c, ctx);
+}
+
+// {"type": "Name", "enabled": bool, "fields": {...}}
+void ContentLibrary::Impl::addComponent(GameObject* obj, const json::Value& c, FileContext& ctx) {
+    const json::Value* typeName = c.find("type");
+    if (!c.isObject() || !typeName || !typeName->isString())
+        return err(ctx, c, "expected {\"type\": name, \"fields\": {...}}");
+    for (const json::Member& m : c.members())
+        if (m.key != "type" && m.key != "fields" && m.key != "enabled")
+            err(ctx, m, "unknown key '" + m.key + "' of a component");
+    const ComponentType* type = ComponentRegistry::find(typeName->string());
+    if (!type) return err(ctx, *typeName, "unknown component type '" + typeName->string() + "'");
+    Component* comp = obj->addComponent(*type);
+    if (!comp) return;
+    if (const json::Value* e = c.find("enabled")) {
+        if (e->isBoolean()) comp->setEnabled(e->boolean());
+        else err(ctx, *e, "expected a boolean, got " + std::string(e->kindName()));
+    }
+    if (const json::Value* f = c.find("fields")) {
+        if (!f->isObject()) return err(ctx, *f, "expected an object, got " + std::string(f->kindName()));
+        JsonFieldReader r(*this, ctx, *f, false);
+        type->visitFields(*comp, r);
+        r.finish(typeName->string());
+    }
+}
+
+void ContentLibrary::Impl::addChildren(GameObject* obj, const json::Value& list, FileContext& ctx) {
+    if (!list.isArray()) return err(ctx, list, "expected an array, got " + std::string(list.kindName()));
+    for (const json::Value& c : list.elements()) {
+        GameObject* child = newObject("GameObject");
+        child->transform().setParent(&obj->transform(), false);
+        fillObject(child, c, ctx, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// References
 
 GameObject* ContentLibrary::Impl::resolvePath(FileContext& ctx, std::string_view path) {
     if (path == "." || path == "/") return ctx.roots.empty() ? nullptr : ctx.roots.front();
@@ -644,51 +226,45 @@ GameObject* ContentLibrary::Impl::resolvePath(FileContext& ctx, std::string_view
     return nullptr;
 }
 
+void ContentLibrary::Impl::resolveRef(FileContext& ctx, PendingRef& p) {
+    const bool isTemplate = p.path[0] == '@';
+    GameObject* obj =
+        isTemplate ? templateRoot(std::string_view(p.path).substr(1)) : resolvePath(ctx, p.path);
+    if (isTemplate) {
+        auto it = templates.find(std::string_view(p.path).substr(1));
+        if (it != templates.end()) fillTemplate(it->second);
+    }
+    if (!obj) return err(ctx, *p.at, "no object at path '" + p.path + "'");
+    if (!p.target.component) return p.ref->reset(obj);
+    Component* c = obj->getComponent(*p.target.component);
+    if (!c) err(ctx, *p.at, "'" + p.path + "' has no " + p.target.component->name);
+    else p.ref->reset(c);
+}
+
+void ContentLibrary::Impl::resolveCall(FileContext& ctx, PendingCall& p) {
+    PersistentCall& call = p.list->calls[p.index];
+    const json::Value& target = *p.at->find("target");
+    GameObject* obj = resolvePath(ctx, p.targetPath);
+    if (!obj) return err(ctx, target, "no object at path '" + p.targetPath + "'");
+    Component* found = nullptr;
+    if (call.targetType) {
+        found = obj->getComponent(*call.targetType);
+    } else {
+        for (const auto& c : obj->components())
+            if (c->type().hasMethod(call.method)) {
+                found = c.get();
+                break;
+            }
+    }
+    if (!found)
+        return err(ctx, target, "'" + p.targetPath + "' has no component with method '" + call.method + "'");
+    call.target.reset(found);
+    call.targetType = &found->type();
+}
+
 void ContentLibrary::Impl::resolve(FileContext& ctx) {
-    for (PendingRef& p : ctx.refs) {
-        GameObject* obj =
-            p.path[0] == '@' ? templateRoot(std::string_view(p.path).substr(1)) : resolvePath(ctx, p.path);
-        if (p.path[0] == '@') {
-            auto it = templates.find(std::string_view(p.path).substr(1));
-            if (it != templates.end()) fillTemplate(it->second);
-        }
-        if (!obj) {
-            err(ctx, p.where, "no object at path '" + p.path + "'");
-            continue;
-        }
-        if (!p.target.component) {
-            p.ref->reset(obj);
-            continue;
-        }
-        Component* c = obj->getComponent(*p.target.component);
-        if (!c) err(ctx, p.where, "'" + p.path + "' has no " + p.target.component->name);
-        else p.ref->reset(c);
-    }
-    for (PendingCall& p : ctx.calls) {
-        PersistentCall& call = p.list->calls[p.index];
-        GameObject* obj = resolvePath(ctx, p.targetPath);
-        if (!obj) {
-            err(ctx, p.where + "/target", "no object at path '" + p.targetPath + "'");
-            continue;
-        }
-        Component* target = nullptr;
-        if (call.targetType) {
-            target = obj->getComponent(*call.targetType);
-        } else {
-            for (const auto& c : obj->components())
-                if (c->type().hasMethod(call.method)) {
-                    target = c.get();
-                    break;
-                }
-        }
-        if (!target) {
-            err(ctx, p.where + "/target",
-                "'" + p.targetPath + "' has no component with method '" + call.method + "'");
-            continue;
-        }
-        call.target.reset(target);
-        call.targetType = &target->type();
-    }
+    for (PendingRef& p : ctx.refs) resolveRef(ctx, p);
+    for (PendingCall& p : ctx.calls) resolveCall(ctx, p);
     ctx.refs.clear();
     ctx.calls.clear();
 }
@@ -700,11 +276,24 @@ bool ContentLibrary::Impl::fillTemplate(TemplateSource& t) {
     FileContext ctx;
     ctx.file = t.file;
     ctx.roots = {t.root};
-    fillObject(t.root, t.doc, "", ctx, true);
+    fillObject(t.root, t.doc.root(), ctx, true);
     t.state = TemplateSource::State::Done;  // before resolving: references may name this template
     resolve(ctx);
-    t.doc = json();  // no longer needed
+    t.doc = json::Document();  // no longer needed
     return true;
+}
+
+TemplateSource* ContentLibrary::Impl::declareTemplate(std::string file, json::Document doc) {
+    std::string stem = std::filesystem::path(file).stem().string();
+    if (templates.count(stem)) {
+        lib.error(file + ": a template named '" + stem + "' exists already");
+        return nullptr;
+    }
+    TemplateSource& t = templates[stem];
+    t.file = std::move(file);
+    t.doc = std::move(doc);
+    t.root = newObject(stem);
+    return &t;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -720,49 +309,11 @@ void ContentLibrary::error(std::string message) {
 
 namespace {
 
-// Builds the document and, on any error the reader reports (bad syntax, a number too large for a
-// double...), keeps its byte position instead of throwing.
-class LocatingSax : public nlohmann::detail::json_sax_dom_parser<json> {
-public:
-    explicit LocatingSax(json& root) : json_sax_dom_parser(root, false) {}
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-        failed = true;
-        byte = position;
-        message = e.what();
-        return false;
-    }
-    bool failed = false;
-    std::size_t byte = 0;
-    std::string message;
-};
-
-bool parseJson(ContentLibrary& lib, std::string_view file, std::string_view text, json& out) {
-    LocatingSax sax(out);
-    bool ok = false;
-    try {
-        ok = json::sax_parse(text.begin(), text.end(), &sax);
-    } catch (const json::exception& e) {  // not expected with a SAX reader; never let it escape
-        sax.failed = true;
-        sax.message = e.what();
-    }
-    if (ok && !sax.failed) return true;
-    // Turn the byte offset into a line and column.
-    std::size_t offset = std::min<std::size_t>(sax.byte, text.size() + 1);
-    int line = 1, col = 1;
-    for (std::size_t i = 0; i + 1 < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    const std::string& what = sax.message;
-    auto pos = what.find("] ");
-    lib.error(std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(col) +
-              ": not valid JSON (" + (pos == std::string::npos ? what : what.substr(pos + 2)) + ")");
-    out = json();
-    return false;
+std::optional<json::Document> parseJson(ContentLibrary& lib, std::string_view file, std::string_view text) {
+    std::string error;
+    std::optional<json::Document> doc = json::parse(text, file, error);
+    if (!doc) lib.error(error);
+    return doc;
 }
 
 bool readFile(ContentLibrary& lib, const std::filesystem::path& path, std::string& out) {
@@ -835,36 +386,37 @@ bool ContentLibrary::buildScene(World& world, std::string_view name) const {
     return true;
 }
 
+// {"material": {"Name": {fields}}, "sprite": {...}, ...}
 bool ContentLibrary::loadAssetsText(std::string_view file, std::string_view text) {
     std::size_t before = errors_.size();
-    json doc;
-    if (!parseJson(*this, file, text, doc)) return false;
+    std::optional<json::Document> doc = parseJson(*this, file, text);
+    if (!doc) return false;
     FileContext ctx;
     ctx.file = std::string(file);
-    if (!doc.is_object()) {
-        impl_->err(ctx, "", "expected an object of asset kinds, got " + kindOf(doc));
+    const json::Value& root = doc->root();
+    if (!root.isObject()) {
+        impl_->err(ctx, root, "expected an object of asset kinds, got " + std::string(root.kindName()));
         return false;
     }
-    for (auto kind = doc.begin(); kind != doc.end(); ++kind) {
-        const AssetType* type = AssetTypes::find(kind.key());
-        std::string where = joinPath("", kind.key());
+    for (const json::Member& kind : root.members()) {
+        const AssetType* type = AssetTypes::find(kind.key);
         if (!type) {
-            impl_->err(ctx, where, "unknown asset kind '" + kind.key() + "'");
+            impl_->err(ctx, kind, "unknown asset kind '" + kind.key + "'");
             continue;
         }
-        if (!kind->is_object()) {
-            impl_->err(ctx, where, "expected an object of named assets, got " + kindOf(*kind));
+        if (!kind.value.isObject()) {
+            impl_->err(ctx, kind.value,
+                       "expected an object of named assets, got " + std::string(kind.value.kindName()));
             continue;
         }
-        for (auto a = kind->begin(); a != kind->end(); ++a) {
-            std::string awhere = joinPath(where, a.key());
-            if (!a->is_object()) {
-                impl_->err(ctx, awhere, "expected an object, got " + kindOf(*a));
+        for (const json::Member& a : kind.value.members()) {
+            if (!a.value.isObject()) {
+                impl_->err(ctx, a.value, "expected an object, got " + std::string(a.value.kindName()));
                 continue;
             }
             std::unique_ptr<Asset> asset = type->create();
-            asset->name = a.key();
-            JsonFieldReader r(*impl_, ctx, *a, awhere, false);
+            asset->name = a.key;
+            JsonFieldReader r(*impl_, ctx, a.value, false);
             type->visitFields(*asset, r);
             r.finish(type->name);
             addAsset(std::move(asset));
@@ -875,48 +427,85 @@ bool ContentLibrary::loadAssetsText(std::string_view file, std::string_view text
 
 bool ContentLibrary::loadTemplateText(std::string_view file, std::string_view text) {
     std::size_t before = errors_.size();
-    json doc;
-    if (!parseJson(*this, file, text, doc)) return false;
-    std::string stem = std::filesystem::path(file).stem().string();
-    if (impl_->templates.count(stem)) {
-        error(std::string(file) + ": a template named '" + stem + "' exists already");
-        return false;
-    }
-    TemplateSource& t = impl_->templates[stem];
-    t.file = std::string(file);
-    t.doc = std::move(doc);
-    t.root = impl_->newObject(stem);
-    impl_->fillTemplate(t);
+    std::optional<json::Document> doc = parseJson(*this, file, text);
+    if (!doc) return false;
+    TemplateSource* t = impl_->declareTemplate(std::string(file), std::move(*doc));
+    if (!t) return false;
+    impl_->fillTemplate(*t);
     return errors_.size() == before;
 }
 
+// {"name": "Scene", "objects": [objects...]}
 bool ContentLibrary::loadSceneText(std::string_view file, std::string_view text) {
     std::size_t before = errors_.size();
-    json doc;
-    if (!parseJson(*this, file, text, doc)) return false;
+    std::optional<json::Document> doc = parseJson(*this, file, text);
+    if (!doc) return false;
     FileContext ctx;
     ctx.file = std::string(file);
     ctx.isScene = true;
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        impl_->err(ctx, "", "expected {\"name\": scene, \"objects\": [...]}");
+    const json::Value& root = doc->root();
+    const json::Value* objects = root.find("objects");
+    if (!objects || !objects->isArray()) {
+        impl_->err(ctx, root, "expected {\"name\": scene, \"objects\": [...]}");
         return false;
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "name" && it.key() != "objects")
-            impl_->err(ctx, joinPath("", it.key()), "unknown key '" + it.key() + "' of a scene");
+    for (const json::Member& m : root.members())
+        if (m.key != "name" && m.key != "objects")
+            impl_->err(ctx, m, "unknown key '" + m.key + "' of a scene");
     std::string name = std::filesystem::path(file).stem().string();
-    if (doc.contains("name")) {
-        if (doc["name"].is_string()) name = doc["name"].get<std::string>();
-        else impl_->err(ctx, "/name", "expected a string, got " + kindOf(doc["name"]));
+    if (const json::Value* n = root.find("name")) {
+        if (n->isString()) name = n->string();
+        else impl_->err(ctx, *n, "expected a string, got " + std::string(n->kindName()));
     }
-    const json& objects = doc["objects"];
     // Create the roots first so that references between roots resolve.
-    for (std::size_t i = 0; i < objects.size(); ++i) ctx.roots.push_back(impl_->newObject("GameObject"));
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        impl_->fillObject(ctx.roots[i], objects[i], "/objects/" + std::to_string(i), ctx, false);
+    for (std::size_t i = 0; i < objects->size(); ++i) ctx.roots.push_back(impl_->newObject("GameObject"));
+    for (std::size_t i = 0; i < objects->size(); ++i)
+        impl_->fillObject(ctx.roots[i], (*objects)[i], ctx, false);
     impl_->resolve(ctx);
     impl_->scenes[name] = ctx.roots;
     return errors_.size() == before;
+}
+
+// {"scenes": [names...]}
+void ContentLibrary::Impl::loadBuildList(const std::string& file, std::string_view text) {
+    std::optional<json::Document> doc = parseJson(lib, file, text);
+    if (!doc) return;
+    FileContext ctx;
+    ctx.file = file;
+    const json::Value& root = doc->root();
+    const json::Value* scenes = root.find("scenes");
+    if (!scenes || !scenes->isArray()) return err(ctx, root, "expected {\"scenes\": [names...]}");
+    std::vector<std::string> list;
+    listedAt.clear();
+    for (const json::Value& s : scenes->elements()) {
+        if (!s.isString()) {
+            err(ctx, s, "expected a scene name, got " + std::string(s.kindName()));
+            continue;
+        }
+        list.push_back(s.string());
+        listedAt.emplace(s.string(), json::where(file, s));
+    }
+    lib.setBuildList(std::move(list));
+}
+
+// {"8": "Player", ...}: names of the layers 6 to 31.
+void ContentLibrary::Impl::loadLayers(const std::string& file, std::string_view text) {
+    std::optional<json::Document> doc = parseJson(lib, file, text);
+    if (!doc) return;
+    FileContext ctx;
+    ctx.file = file;
+    const json::Value& root = doc->root();
+    if (!root.isObject()) return err(ctx, root, "expected an object of layer numbers to names");
+    for (const json::Member& m : root.members()) {
+        int n = -1;
+        try {
+            n = std::stoi(m.key);
+        } catch (...) {
+        }
+        if (n < 6 || n > 31 || !m.value.isString())
+            err(ctx, m, "expected a layer number from 6 to 31 naming a string");
+        else Layers::setName(n, m.value.string());
+    }
 }
 
 bool ContentLibrary::loadDirectory(const std::filesystem::path& root) {
@@ -928,69 +517,26 @@ bool ContentLibrary::loadDirectory(const std::filesystem::path& root) {
         return (ec ? p : rel).generic_string();
     };
     std::string text;
-    // Build list.
-    auto buildFile = root / "build.json";
-    if (readFile(*this, buildFile, text)) {
-        json doc;
-        if (parseJson(*this, label(buildFile), text, doc)) {
-            if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-                error(label(buildFile) + ": /: expected {\"scenes\": [names...]}");
-            } else {
-                buildList_.clear();
-                for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
-                    const json& s = doc["scenes"][i];
-                    if (s.is_string()) buildList_.push_back(s.get<std::string>());
-                    else
-                        error(label(buildFile) + ": /scenes/" + std::to_string(i) +
-                              ": expected a scene name, got " + kindOf(s));
-                }
-            }
-        }
-    }
-    // Layers.
-    auto layersFile = root / "config" / "layers.json";
-    if (std::filesystem::exists(layersFile) && readFile(*this, layersFile, text)) {
-        json doc;
-        if (parseJson(*this, label(layersFile), text, doc)) {
-            if (!doc.is_object())
-                error(label(layersFile) + ": /: expected an object of layer numbers to names");
-            else
-                for (auto it = doc.begin(); it != doc.end(); ++it) {
-                    int n = -1;
-                    try {
-                        n = std::stoi(it.key());
-                    } catch (...) {
-                    }
-                    if (n < 6 || n > 31 || !it->is_string())
-                        error(label(layersFile) + ": " + joinPath("", it.key()) +
-                              ": expected a layer number from 6 to 31 naming a string");
-                    else Layers::setName(n, it->get<std::string>());
-                }
-        }
-    }
+    const auto buildFile = root / "build.json";
+    if (readFile(*this, buildFile, text)) impl_->loadBuildList(label(buildFile), text);
+    const auto layersFile = root / "config" / "layers.json";
+    if (std::filesystem::exists(layersFile) && readFile(*this, layersFile, text))
+        impl_->loadLayers(label(layersFile), text);
     for (const auto& f : jsonFiles(root / "assets"))
         if (readFile(*this, f, text)) loadAssetsText(label(f), text);
     // Templates: declare every one first, so that "@Name" and nested templates resolve in any order.
     for (const auto& f : jsonFiles(root / "templates")) {
         if (!readFile(*this, f, text)) continue;
-        json doc;
-        if (!parseJson(*this, label(f), text, doc)) continue;
-        std::string stem = f.stem().string();
-        if (impl_->templates.count(stem)) {
-            error(label(f) + ": a template named '" + stem + "' exists already");
-            continue;
-        }
-        TemplateSource& t = impl_->templates[stem];
-        t.file = label(f);
-        t.doc = std::move(doc);
-        t.root = impl_->newObject(stem);
+        if (std::optional<json::Document> doc = parseJson(*this, label(f), text))
+            impl_->declareTemplate(label(f), std::move(*doc));
     }
     for (auto& [name, t] : impl_->templates) impl_->fillTemplate(t);
     for (const auto& f : jsonFiles(root / "scenes"))
         if (readFile(*this, f, text)) loadSceneText(label(f), text);
     for (const std::string& s : buildList_)
         if (!impl_->scenes.count(s))
-            error(label(buildFile) + ": scene '" + s + "' is listed but has no file in scenes/");
+            error((impl_->listedAt.count(s) ? impl_->listedAt[s] : label(buildFile)) + ": scene '" + s +
+                  "' is listed but has no file in scenes/");
     return errors_.size() == before;
 }
 

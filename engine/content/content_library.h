@@ -1,7 +1,8 @@
 // Content: templates, scenes, assets and the build list, loaded from JSON files at start-up
 // (the format is described in docs/content.md). Every problem is reported as
-//   "content/templates/Hull3.json: /components/1/fields/moveSpeed: expected a number, got a string"
-// and loading carries on with what is sound; nothing here throws or crashes on bad content.
+//   "content/templates/Hull3.json:14:22: /components/1/fields/moveSpeed: expected a number, got a string"
+// and loading carries on with what is sound; nothing here throws or crashes on bad content (the JSON
+// reader, engine/content/json_reader.h, bounds how deep a file may nest).
 #pragma once
 
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "engine/graphics/animation_clip.h"
 #include "engine/graphics/animator.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/environment.h"
 #include "engine/graphics/light.h"
 #include "engine/graphics/line_renderer.h"
 #include "engine/graphics/material.h"
@@ -24,6 +25,7 @@ void registerGraphicsTypes() {
     ComponentRegistry::add<Animator>();
     ComponentRegistry::add<LineRenderer>();
     ComponentRegistry::add<VirtualCamera>();
+    ComponentRegistry::add<Environment>();
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/graphics/graphics_registry.h"
 
 #include "engine/graphics/camera.h"
+#include "engine/graphics/environment.h"
 #include "engine/graphics/light.h"
 #include "engine/graphics/line_renderer.h"
 #include "engine/graphics/mesh_renderer.h"
@@ -16,6 +17,7 @@ GraphicsRegistry::List<T>& GraphicsRegistry::listOf() {
     else if constexpr (std::is_same_v<T, LineRenderer>) return lineRenderers_;
     else if constexpr (std::is_same_v<T, Camera>) return cameras_;
     else if constexpr (std::is_same_v<T, Light>) return lights_;
+    else if constexpr (std::is_same_v<T, Environment>) return environments_;
     else return virtualCameras_;
 }
 
@@ -89,6 +91,7 @@ GraphicsRegistry& GraphicsRegistry::install(World& world) {
     r->scan<Camera>(world);
     r->scan<Light>(world);
     r->scan<VirtualCamera>(world);
+    r->scan<Environment>(world);
     return *r;
 }
 
@@ -104,6 +107,7 @@ ENG_GRAPHICS_LISTED(LineRenderer)
 ENG_GRAPHICS_LISTED(Camera)
 ENG_GRAPHICS_LISTED(Light)
 ENG_GRAPHICS_LISTED(VirtualCamera)
+ENG_GRAPHICS_LISTED(Environment)
 #undef ENG_GRAPHICS_LISTED
 
 }  // namespace eng

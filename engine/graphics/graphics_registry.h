@@ -15,6 +15,7 @@ class LineRenderer;
 class Camera;
 class Light;
 class VirtualCamera;
+class Environment;
 
 namespace detail {
 struct ListIndex {
@@ -34,6 +35,7 @@ public:
     const std::vector<Camera*>& cameras() const { return cameras_.items(); }
     const std::vector<Light*>& lights() const { return lights_.items(); }
     const std::vector<VirtualCamera*>& virtualCameras() const { return virtualCameras_.items(); }
+    const std::vector<Environment*>& environments() const { return environments_.items(); }
 
     // Called by the components themselves; adding twice or removing an unlisted one is harmless.
     template <class T>
@@ -78,6 +80,7 @@ private:
     List<Camera> cameras_;
     List<Light> lights_;
     List<VirtualCamera> virtualCameras_;
+    List<Environment> environments_;
 };
 
 }  // namespace eng

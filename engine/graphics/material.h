@@ -1,6 +1,7 @@
-// Surface and picture assets: a Material (colour, main texture with tiling and offset, emission) for
-// meshes, and a Sprite (a procedural shape or a named texture) for pictures. Both are shared and
-// immutable once loaded; a renderer's own changes go into its overrides, never into the asset.
+// Surface and picture assets: a Material (colour, main texture with tiling and offset or a world
+// mapping, emission, specular strength) for meshes, and a Sprite (a procedural shape or a named texture) for
+// pictures. Both are shared and immutable once loaded; a renderer's own changes go into its overrides, never
+// into the asset.
 #pragma once
 
 #include <span>
@@ -22,6 +23,10 @@ public:
     vec2 mainTextureScale{1.f, 1.f};
     vec2 mainTextureOffset{0.f, 0.f};
     Color emission{0.f, 0.f, 0.f, 1.f};  // black: no emission
+    float specular = 0.2f;               // strength of the sun's highlight: 0 matte, 1 polished
+    // Texture coordinates from the world position (mainTextureScale in tiles per metre) instead of
+    // the mesh's own, so that walls and crates of any length keep the same texel size.
+    bool worldMapping = false;
 
     // Tiling and offset as one vector: (scale x, scale y, offset x, offset y).
     vec4 mainTextureST() const { return {mainTextureScale, mainTextureOffset}; }
@@ -34,6 +39,8 @@ public:
         v("mainTextureScale", mainTextureScale);
         v("mainTextureOffset", mainTextureOffset);
         v("emission", emission);
+        v("specular", specular);
+        v("worldMapping", worldMapping);
     }
 };
 

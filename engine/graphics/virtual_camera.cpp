@@ -69,7 +69,7 @@ void CameraBrain::onLateUpdate(World& world) {
     quat rotation = vc->transform().rotation();
     GameObject* aim = vc->lookAt ? vc->lookAt.get() : followed;
     if (aim) {
-        vec3 d = aim->transform().position() - position_;
+        vec3 d = aim->transform().position() + vc->lookAtOffset - position_;
         if (glm::dot(d, d) > 1e-10f) rotation = lookRotation(d);
     }
 

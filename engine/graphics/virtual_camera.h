@@ -17,7 +17,8 @@ public:
     Ref<GameObject> follow;
     Ref<GameObject> lookAt;
     vec3 followOffset{0.f};
-    float damping = 0;  // seconds to close 99% of the gap; 0: snap
+    vec3 lookAtOffset{0.f};  // world space, added to the point aimed at: frames the target off centre
+    float damping = 0;       // seconds to close 99% of the gap; 0: snap
     float fieldOfView = 60;
     // The noise stage: a profile (amplitudes at gain 1, frequency in Hz) and its two gains.
     float noiseAmplitudeGain = 0;
@@ -32,6 +33,7 @@ public:
         v("follow", follow);
         v("lookAt", lookAt);
         v("followOffset", followOffset);
+        v("lookAtOffset", lookAtOffset);
         v("damping", damping);
         v("fieldOfView", fieldOfView);
         v("noiseAmplitudeGain", noiseAmplitudeGain);
@@ -54,9 +56,9 @@ private:
 
 // The live virtual camera is the enabled one with the highest priority (ties: the one enabled
 // last). The main camera goes to the follow target plus the world-space offset (damped in game
-// time; 0 snaps, as does a change of live camera), aims at lookAt, else at the follow target, else
-// takes the virtual camera's rotation, copies the field of view, and shakes with smooth noise
-// scaled by noiseAmplitudeGain (0: none at all).
+// time; 0 snaps, as does a change of live camera), aims at lookAt, else at the follow target (either
+// moved by lookAtOffset), else takes the virtual camera's rotation, copies the field of view, and shakes with
+// smooth noise scaled by noiseAmplitudeGain (0: none at all).
 class CameraBrain final : public System {
 public:
     void onLateUpdate(World& world) override;

@@ -1,14 +1,18 @@
 #include "engine/input/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/content/json_reader.h"
 #include "engine/input/touch_input.h"
 
 namespace eng {
@@ -172,116 +176,112 @@ bool parseLine(LineReader& r, int index, ScriptAction& a) {
     return true;
 }
 
-using nlohmann::json;
+// What is wrong with a JSON action, with the file, line, column and path of the value at fault.
+struct Fault {
+    std::string_view file;
+    std::string message;
+    bool at(const json::Value& v, std::string_view text) {
+        message = json::message(file, v, text);
+        return false;
+    }
+    bool at(const json::Member& m, std::string_view text) {
+        message = json::message(file, m, text);
+        return false;
+    }
+};
 
-bool jsonPoint(const json& j, vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = vec2(j[0].get<float>(), j[1].get<float>());
+bool jsonPoint(const json::Value& j, vec2& out) {
+    if (!j.isArray() || j.size() != 2 || !j[0].isNumber() || !j[1].isNumber()) return false;
+    out = vec2(static_cast<float>(j[0].number()), static_cast<float>(j[1].number()));
     return true;
 }
 
-// Reads "<name>" (seconds) or "<name>Frame" (a frame number); false with a message when malformed.
-bool jsonMoment(const json& e, const char* name, ScriptMoment& out, bool& present, std::string& error) {
+// Reads "<name>" (seconds) or "<name>Frame" (a frame number); false with a fault when malformed.
+bool jsonMoment(const json::Value& e, const char* name, ScriptMoment& out, bool& present, Fault& f) {
     std::string frameName = std::string(name) + "Frame";
     present = false;
-    if (e.contains(name)) {
-        const json& v = e[name];
-        if (!v.is_number() || v.get<double>() < 0) {
-            error = std::string("'") + name + "' must be a number of seconds, not negative";
-            return false;
-        }
-        out = ScriptMoment(v.get<double>());
+    if (const json::Value* v = e.find(name)) {
+        if (!v->isNumber() || v->number() < 0)
+            return f.at(*v, std::string("'") + name + "' must be a number of seconds, not negative");
+        out = ScriptMoment(v->number());
         present = true;
     }
-    if (e.contains(frameName)) {
-        const json& v = e[frameName];
-        if (present || !v.is_number_unsigned()) {
-            error = "'" + frameName + "' must be a frame number" +
-                    (present ? std::string(" instead of '") + name + "'" : "");
-            return false;
-        }
-        out = ScriptMoment::frame(v.get<std::uint64_t>());
+    if (const json::Value* v = e.find(frameName)) {
+        if (present || !v->isUnsigned())
+            return f.at(*v, "'" + frameName + "' must be a frame number" +
+                                (present ? std::string(" instead of '") + name + "'" : ""));
+        out = ScriptMoment::frame(v->unsignedInteger());
         present = true;
     }
     return true;
 }
 
-bool parseJsonEntry(const json& e, int index, ScriptAction& a, std::string& error) {
-    if (!e.is_object()) {
-        error = "an action must be an object";
-        return false;
-    }
-    static const std::vector<std::string> known = {
-        "stick", "value", "key", "tap", "drag", "id", "at", "from", "to", "atFrame", "fromFrame", "toFrame"};
-    for (const auto& item : e.items())
-        if (std::find(known.begin(), known.end(), item.key()) == known.end()) {
-            error = "unknown field '" + item.key() + "'";
-            return false;
-        }
-    int kinds =
-        int(e.contains("stick")) + int(e.contains("key")) + int(e.contains("tap")) + int(e.contains("drag"));
-    if (kinds != 1) {
-        error = "an action has exactly one of 'stick', 'key', 'tap', 'drag'";
-        return false;
-    }
+bool jsonTiming(const json::Value& e, ScriptAction& a, Fault& f) {
     ScriptMoment at, from, to;
     bool hasAt = false, hasFrom = false, hasTo = false;
-    if (!jsonMoment(e, "at", at, hasAt, error) || !jsonMoment(e, "from", from, hasFrom, error) ||
-        !jsonMoment(e, "to", to, hasTo, error))
+    if (!jsonMoment(e, "at", at, hasAt, f) || !jsonMoment(e, "from", from, hasFrom, f) ||
+        !jsonMoment(e, "to", to, hasTo, f))
         return false;
-    if (hasAt == hasFrom) {
-        error = "an action has either 'at' or 'from'";
-        return false;
-    }
-    if (hasAt && hasTo) {
-        error = "'to' goes with 'from', not with 'at'";
-        return false;
-    }
+    if (hasAt == hasFrom) return f.at(e, "an action has either 'at' or 'from'");
+    if (hasAt && hasTo)
+        return f.at(e.contains("to") ? *e.find("to") : *e.find("toFrame"),
+                    "'to' goes with 'from', not with 'at'");
     a.begin = hasAt ? at : from;
     a.end = hasAt ? at : hasTo ? to : ScriptMoment::never();
+    return true;
+}
 
-    if (e.contains("stick")) {
-        a.kind = ScriptAction::Kind::Stick;
-        if (!e["stick"].is_string() || !e.contains("value") || !jsonPoint(e["value"], a.value)) {
-            error = "a stick action needs a name and a 'value' [x, y]";
-            return false;
-        }
-        a.stick = e["stick"].get<std::string>();
-    } else if (e.contains("key")) {
-        a.kind = ScriptAction::Kind::Key;
-        a.key = e["key"].is_string() ? keyCodeFromName(e["key"].get<std::string>()) : KeyCode::None;
-        if (a.key == KeyCode::None) {
-            error = "unknown key " + e["key"].dump();
-            return false;
-        }
+bool jsonTouch(const json::Value& e, int index, ScriptAction& a, Fault& f) {
+    a.kind = ScriptAction::Kind::Touch;
+    if (const json::Value* tap = e.find("tap")) {
+        if (!jsonPoint(*tap, a.from)) return f.at(*tap, "'tap' is [x, y]");
+        a.to = a.from;
     } else {
-        a.kind = ScriptAction::Kind::Touch;
-        bool ok = e.contains("tap") ? jsonPoint(e["tap"], a.from)
-                                    : e["drag"].is_array() && e["drag"].size() == 2 &&
-                                          jsonPoint(e["drag"][0], a.from) && jsonPoint(e["drag"][1], a.to);
-        if (!ok) {
-            error = e.contains("tap") ? "'tap' is [x, y]" : "'drag' is [[x0, y0], [x1, y1]]";
-            return false;
-        }
-        if (e.contains("tap")) a.to = a.from;
-        if (e.contains("drag") && !hasTo) {
-            error = "a drag needs 'from' and 'to'";
-            return false;
-        }
-        a.touchId = InputScript::kFirstScriptTouchId + index;
-        if (e.contains("id")) {
-            if (!e["id"].is_number_integer()) {
-                error = "'id' is an integer";
-                return false;
-            }
-            a.touchId = e["id"].get<int>();
-        }
+        const json::Value& drag = *e.find("drag");
+        if (!drag.isArray() || drag.size() != 2 || !jsonPoint(drag[0], a.from) || !jsonPoint(drag[1], a.to))
+            return f.at(drag, "'drag' is [[x0, y0], [x1, y1]]");
+        if (!e.contains("to") && !e.contains("toFrame")) return f.at(e, "a drag needs 'from' and 'to'");
     }
-    if (a.kind != ScriptAction::Kind::Touch && e.contains("id")) {
-        error = "'id' belongs to taps and drags";
+    a.touchId = InputScript::kFirstScriptTouchId + index;
+    if (const json::Value* id = e.find("id")) {
+        if (!id->isInteger() || id->integer() < std::numeric_limits<int>::min() ||
+            id->integer() > std::numeric_limits<int>::max())
+            return f.at(*id, "'id' is an integer");
+        a.touchId = static_cast<int>(id->integer());
+    }
+    return true;
+}
+
+bool parseJsonEntry(const json::Value& e, int index, ScriptAction& a, Fault& f) {
+    if (!e.isObject()) return f.at(e, "an action must be an object");
+    static const std::vector<std::string_view> known = {
+        "stick", "value", "key", "tap", "drag", "id", "at", "from", "to", "atFrame", "fromFrame", "toFrame"};
+    for (const json::Member& m : e.members())
+        if (std::find(known.begin(), known.end(), m.key) == known.end())
+            return f.at(m, "unknown field '" + m.key + "'");
+    int kinds =
+        int(e.contains("stick")) + int(e.contains("key")) + int(e.contains("tap")) + int(e.contains("drag"));
+    if (kinds != 1) return f.at(e, "an action has exactly one of 'stick', 'key', 'tap', 'drag'");
+    if (!jsonTiming(e, a, f)) return false;
+
+    if (const json::Value* stick = e.find("stick")) {
+        a.kind = ScriptAction::Kind::Stick;
+        const json::Value* value = e.find("value");
+        if (!stick->isString() || !value || !jsonPoint(*value, a.value))
+            return f.at(e, "a stick action needs a name and a 'value' [x, y]");
+        a.stick = stick->string();
+    } else if (const json::Value* key = e.find("key")) {
+        a.kind = ScriptAction::Kind::Key;
+        a.key = key->isString() ? keyCodeFromName(key->string()) : KeyCode::None;
+        if (a.key == KeyCode::None) return f.at(*key, "unknown key " + key->brief());
+    } else if (!jsonTouch(e, index, a, f)) {
         return false;
     }
-    return checkSpan(a, error);
+    if (a.kind != ScriptAction::Kind::Touch && e.contains("id"))
+        return f.at(*e.find("id"), "'id' belongs to taps and drags");
+    std::string spanError;
+    if (!checkSpan(a, spanError)) return f.at(e, spanError);
+    return true;
 }
 
 std::optional<InputScript> fail(std::string* error, std::string message) {
@@ -289,29 +289,39 @@ std::optional<InputScript> fail(std::string* error, std::string message) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<InputScript> InputScript::parse(std::string_view text, std::string* error) {
-    InputScript script;
+bool startsAsJson(std::string_view text) {
     std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string_view::npos && (text[first] == '[' || text[first] == '{')) {
-        json doc = json::parse(text.begin(), text.end(), nullptr, false);
-        if (doc.is_discarded()) return fail(error, "input script: not valid JSON");
-        if (doc.is_object()) {
-            if (!doc.contains("actions") || doc.size() != 1)
-                return fail(error, "input script: expected {\"actions\": [...]}");
-            doc = json(doc["actions"]);
-        }
-        if (!doc.is_array()) return fail(error, "input script: expected an array of actions");
-        for (std::size_t i = 0; i < doc.size(); ++i) {
-            ScriptAction a;
-            std::string message;
-            if (!parseJsonEntry(doc[i], static_cast<int>(script.actions_.size()), a, message))
-                return fail(error, "input script: action " + std::to_string(i) + ": " + message);
-            script.add(std::move(a));
-        }
-        return script;
+    if (text.starts_with("\xEF\xBB\xBF")) first = text.find_first_not_of(" \t\r\n", 3);
+    return first != std::string_view::npos && (text[first] == '[' || text[first] == '{');
+}
+
+// The JSON form; every message is "<file>:<line>:<column>: <path>: ...".
+std::optional<InputScript> parseJson(std::string_view text, std::string_view file, std::string* error) {
+    std::string message;
+    std::optional<json::Document> doc = json::parse(text, file, message);
+    if (!doc) return fail(error, message);
+    const json::Value* actions = &doc->root();
+    if (actions->isObject()) {
+        actions = actions->find("actions");
+        if (!actions || doc->root().size() != 1)
+            return fail(error, json::message(file, doc->root(), "expected {\"actions\": [...]}"));
     }
+    if (!actions->isArray())
+        return fail(error, json::message(file, *actions, "expected an array of actions"));
+    InputScript script;
+    for (const json::Value& e : actions->elements()) {
+        ScriptAction a;
+        Fault f{file, {}};
+        if (!parseJsonEntry(e, static_cast<int>(script.actions().size()), a, f))
+            return fail(error, f.message);
+        script.add(std::move(a));
+    }
+    return script;
+}
+
+// The text form; messages are "input script: line N: ...".
+std::optional<InputScript> parseLines(std::string_view text, std::string* error) {
+    InputScript script;
     std::size_t lineNo = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -324,23 +334,92 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
         LineReader reader(line);
         if (reader.empty()) continue;
         ScriptAction a;
-        if (!parseLine(reader, static_cast<int>(script.actions_.size()), a))
+        if (!parseLine(reader, static_cast<int>(script.actions().size()), a))
             return fail(error, "input script: line " + std::to_string(lineNo) + ": " + reader.error);
         script.add(std::move(a));
     }
     return script;
 }
 
+// All of `fd`, up to `limit` bytes; false with a reason when it cannot be read or holds more.
+bool readAll(int fd, std::size_t limit, std::string& out, std::string& why) {
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        if (out.size() + static_cast<std::size_t>(n) > limit) {
+            why = "holds more than " + std::to_string(limit >> 20) + " MB";
+            return false;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+bool isStandardInput(const struct stat& st) {
+    struct stat in {};
+    return ::fstat(STDIN_FILENO, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
+}
+
+// The script's text: a regular file, or standard input ("-", or a path that is the process's own
+// standard input such as /dev/stdin). Anything else (a device, a pipe by name, a socket) could give
+// text without end or none at all, so it is refused before a byte is read.
+bool readScript(const std::string& path, std::string& text, std::string& message) {
+    std::string why;
+    if (path == "-") {
+        if (readAll(STDIN_FILENO, InputScript::kMaxBytes, text, why)) return true;
+        message = "input script: standard input " + why;
+        return false;
+    }
+    // Opening without blocking: a named pipe with no writer would otherwise hold the game here.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        message = "input script: cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        message = "input script: cannot read " + path + ": " + std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        ok = false;
+        message = "input script: " + path + " is a folder";
+    } else if (!S_ISREG(st.st_mode) && isStandardInput(st)) {
+        ok = readAll(STDIN_FILENO, InputScript::kMaxBytes, text, why);
+        if (!ok) message = "input script: " + path + " (standard input) " + why;
+    } else if (!S_ISREG(st.st_mode)) {
+        ok = false;
+        message = "input script: " + path + " is not a regular file (give a file, or - for standard input)";
+    } else if (static_cast<std::uint64_t>(st.st_size) > InputScript::kMaxBytes) {
+        ok = false;
+        message = "input script: " + path + " holds more than " +
+                  std::to_string(InputScript::kMaxBytes >> 20) + " MB";
+    } else {
+        ok = readAll(fd, InputScript::kMaxBytes, text, why);
+        if (!ok) message = "input script: " + path + " " + why;
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::parse(std::string_view text, std::string* error) {
+    return startsAsJson(text) ? parseJson(text, "input script", error) : parseLines(text, error);
+}
+
 std::optional<InputScript> InputScript::load(const std::string& path, std::string* error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return fail(error, "input script: " + path + " is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(error, "input script: cannot read " + path);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string message;
-    auto script = parse(buffer.str(), &message);
-    if (!script) return fail(error, path + ": " + message);
+    std::string text, message;
+    if (!readScript(path, text, message)) return fail(error, message);
+    const std::string file = path == "-" ? "standard input" : path;
+    if (startsAsJson(text)) return parseJson(text, file, error);
+    auto script = parseLines(text, &message);
+    if (!script) return fail(error, file + ": " + message);
     return script;
 }
 

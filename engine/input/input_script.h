@@ -3,6 +3,7 @@
 // real (unscaled) seconds, so a paused game does not stall a script, or frame numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -51,9 +52,13 @@ public:
     // Touch ids of scripted taps and drags, unless given: away from the mouse (0) and real fingers.
     static constexpr int kFirstScriptTouchId = 100;
 
+    // The most a script file may hold: far more than any timeline needs, and a stop for a device or
+    // a stream that gives bytes without end.
+    static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
+
     // Reads the text form (one action per line) or, when the text starts with '[' or '{', the JSON
     // form (an array of action objects, or {"actions": [...]}). On error: nullopt, and `error` names
-    // the line or entry and what is wrong.
+    // the line (text form), or the line, column and JSON path (JSON form), and what is wrong.
     //   hold move 0 1 from 0 to 3          {"stick": "move", "value": [0, 1], "from": 0, "to": 3}
     //   hold aim 1 0 from 1 to 1.5         {"stick": "aim", "value": [1, 0], "from": 1, "to": 1.5}
     //   hold key LeftArrow from 1 to 2     {"key": "LeftArrow", "from": 1, "to": 2}
@@ -63,6 +68,9 @@ public:
     // A moment written "frame N" (JSON: "atFrame", "fromFrame", "toFrame") is a frame number; a hold
     // without "to" lasts to the end. '#' starts a comment in the text form.
     static std::optional<InputScript> parse(std::string_view text, std::string* error = nullptr);
+    // Reads a regular file of at most kMaxBytes, or standard input for "-" (or a path such as
+    // /dev/stdin that is this process's standard input). Anything else (a device, a named pipe) is
+    // refused at once: such a source may never end, or never start.
     static std::optional<InputScript> load(const std::string& path, std::string* error = nullptr);
 
     InputScript& holdStick(std::string name, vec2 value, ScriptMoment from,

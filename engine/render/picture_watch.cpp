@@ -8,7 +8,8 @@ namespace eng::render {
 namespace {
 
 // Compared byte for byte, so they must hold no padding whose bytes are left undefined.
-static_assert(sizeof(MeshInstance) == 28 * sizeof(float));
+static_assert(sizeof(MeshInstance) == 32 * sizeof(float));
+static_assert(sizeof(CasterInstance) == 16 * sizeof(float));
 static_assert(sizeof(BillboardInstance) == 8 * sizeof(float));
 static_assert(sizeof(LineVertex) == 7 * sizeof(float));
 static_assert(sizeof(UiVertex) == 18 * sizeof(float));
@@ -22,8 +23,11 @@ bool sameScene(const SceneDrawList& a, const SceneDrawList& b) {
     if (a.hasCamera != b.hasCamera || a.view != b.view || a.projection != b.projection ||
         a.cameraPosition != b.cameraPosition || a.cameraRight != b.cameraRight || a.cameraUp != b.cameraUp ||
         a.clearColor != b.clearColor || a.lightDirection != b.lightDirection ||
-        a.lightColor != b.lightColor || a.ambient != b.ambient || a.shadows != b.shadows ||
-        a.textureNames != b.textureNames)
+        a.lightColor != b.lightColor || a.ambient != b.ambient || a.ambientGround != b.ambientGround ||
+        a.shadows != b.shadows || a.shadow.viewProjection != b.shadow.viewProjection ||
+        a.hasSky != b.hasSky || a.skyColor != b.skyColor || a.horizonColor != b.horizonColor ||
+        a.groundColor != b.groundColor || a.fogStart != b.fogStart || a.fogEnd != b.fogEnd ||
+        a.fogMax != b.fogMax || a.textureNames != b.textureNames)
         return false;
     if (a.batches.size() != b.batches.size()) return false;
     for (std::size_t i = 0; i < a.batches.size(); ++i) {
@@ -32,6 +36,11 @@ bool sameScene(const SceneDrawList& a, const SceneDrawList& b) {
             !sameBytes(x.instances, y.instances))
             return false;
     }
+    if (a.casters.size() != b.casters.size()) return false;
+    for (std::size_t i = 0; i < a.casters.size(); ++i)
+        if (a.casters[i].mesh != b.casters[i].mesh ||
+            !sameBytes(a.casters[i].instances, b.casters[i].instances))
+            return false;
     return sameBytes(a.particles, b.particles) && sameBytes(a.lines, b.lines);
 }
 

@@ -1,8 +1,16 @@
-// The desktop renderer: draws a world's 3D scene from its main camera (instanced primitives with
-// material colour, procedural texture and its tiling/offset, one directional light with ambient,
-// particles as camera-facing billboards, line renderers) and then its UI, the test-ad overlay and
-// the diagnostics line. It needs a current OpenGL 3.3 core or OpenGL ES 3.0 context (GlWindow) and
-// only reads the world; the draw count depends on the kinds of things drawn, not their number.
+// The desktop renderer: draws a world's 3D scene from its main camera and then its UI, the test-ad
+// overlay and the diagnostics line, in passes a frame runs in this order:
+//   shadow       the sun's depth map of every shadow caster, one draw per mesh;
+//   opaque       instanced meshes lit by the sun (soft shadow edges), a sky/ground hemisphere of
+//                ambient light and a highlight, fogged with distance, gamma-correct;
+//   sky          the sky's gradient wherever no opaque surface was drawn;
+//   see-through  instanced meshes with alpha, blended over, without depth writes;
+//   effects      line ribbons and particle billboards;
+//   UI           screen canvases and world-space bars (UiBatch).
+// prepare() does all the CPU work (the draw lists, the shadow map's fit, the UI's vertices);
+// submit() only uploads and issues GL calls. It needs a current OpenGL 3.3 core or OpenGL ES 3.0
+// context (GlWindow) and only reads the world; the draw count depends on the kinds of things drawn,
+// not their number.
 #pragma once
 
 #include <memory>
@@ -18,7 +26,8 @@ class World;
 namespace eng::render {
 
 struct RenderStats {
-    int drawCalls = 0;
+    int drawCalls = 0;  // all passes
+    int shadowDrawCalls = 0;
     int meshInstances = 0;
     int particles = 0;
     int uiQuads = 0;
@@ -27,6 +36,7 @@ struct RenderStats {
 struct RendererSettings {
     std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    int shadowMapSize = 1024;  // texels on a side; 0: no shadows
 };
 
 class Renderer {
@@ -37,10 +47,12 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Draws one frame into the default framebuffer of the given size in pixels.
+    // Draws one frame into the default framebuffer of the given size in pixels: prepare, submit.
     void render(World& world, int width, int height);
-    // The CPU half of render(): the scene's instance lists and the UI's vertex list, no GL calls.
+    // The CPU half of render(): the scene's lists and the UI's vertex list, no GL calls.
     void prepare(World& world, int width, int height);
+    // The GL half: uploads what prepare() made and runs the passes. Does not wait for the GPU.
+    void submit(int width, int height);
     // The developer's diagnostics line (the frame-rate counter), drawn top left while not empty.
     void setDiagnostics(std::string text) { diagnostics_ = std::move(text); }
 
@@ -55,6 +67,7 @@ private:
     Renderer();
     struct Gpu;
     std::unique_ptr<Gpu> gpu_;
+    RendererSettings settings_;
     SceneDrawList scene_;
     RenderStats stats_;
     std::string diagnostics_;

@@ -1,5 +1,6 @@
-// The renderer's procedural textures, by the names materials give ("grid", "tracks", ...). They are
-// greyscale RGBA multiplied by the material colour, and tile: coordinates wrap.
+// The renderer's procedural textures, by the names materials give ("grid", "tracks", "concrete",
+// "terrain", ...). They are greyscale RGBA multiplied by the material colour, and tile: coordinates
+// wrap.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The headless runner as a user runs it: options, exit codes, the report, the save folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -27,9 +28,11 @@ fs::path tankgame() {
     return fs::path(dir ? dir : "build/release") / "app" / "tankgame";
 }
 
-// `env`: variables set for this run only ("NAME=value ...").
-Outcome run(const std::string& args, const std::string& env = "") {
+// `env`: variables set for this run only ("NAME=value ..."); `pipedInput` (no single quotes in it)
+// reaches the game's standard input through a pipe.
+Outcome run(const std::string& args, const std::string& env = "", const std::string& pipedInput = "") {
     std::string cmd = env + " " + tankgame().string() + " " + args + " 2>&1";
+    if (!pipedInput.empty()) cmd = "printf '" + pipedInput + "' | " + cmd;
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -136,7 +139,7 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
         run("--headless --frames 1 --scene RealGamePlay --level 30 --save-dir " + (dir / "refused").string());
     EXPECT_EQ(refused.exitCode, 2) << refused.output;
     EXPECT_FALSE(fs::exists(dir / "refused")) << refused.output;
-    // Content with a broken template: the message names the file and the JSON path.
+    // Content with a broken template: the message names the file, the line and column and the JSON path.
     fs::path content = dir / "content";
     fs::create_directories(content / "scenes");
     fs::create_directories(content / "templates");
@@ -147,9 +150,39 @@ TEST_F(Runner, BadOptionsAndBrokenContentEndWithAMessageAndANonZeroCode) {
     std::ofstream(content / "sounds.json") << R"({"clips": {}})";
     Outcome r = run("--headless --frames 1 --content " + content.string() + " --save-dir " + dir.string());
     EXPECT_EQ(r.exitCode, 2) << r.output;
-    EXPECT_NE(r.output.find("templates/Broken.json: /components/0/fields/fieldOfView: expected a number"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("templates/Broken.json:1:62: /components/0/fields/fieldOfView: expected a number"),
+        std::string::npos)
         << r.output;
+}
+
+// A script source that never ends (a device), or never starts (a named pipe with no writer), is
+// refused at once, before the game touches the save folder; a pipe on standard input is read to its end.
+TEST_F(Runner, AnInputScriptIsAFileOrStandardInput) {
+    const fs::path fifo = dir / "script.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string save = " --save-dir " + (dir / "save").string();
+    struct Case {
+        std::string args;
+        std::string message;
+    } refused[] = {
+        {"--input /dev/zero", "--input /dev/zero: input script: /dev/zero is not a regular file"},
+        {"--input " + fifo.string(), "is not a regular file"},
+        {"--input - < /dev/zero", "input script: standard input holds more than 4 MB"},
+    };
+    for (const Case& c : refused) {
+        Outcome r = run("--headless --frames 1" + save + " " + c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_FALSE(fs::exists(dir / "save")) << c.args;
+    }
+    for (const char* path : {"-", "/dev/stdin"}) {
+        Outcome r = run("--headless --frames 30" + save + " --input " + path, "", "press Space at 0.1\\n");
+        EXPECT_EQ(r.exitCode, 0) << path << "\n" << r.output;
+        r = run("--headless --frames 30" + save + " --input " + path, "", "press Spacebar at 0.1\\n");
+        EXPECT_EQ(r.exitCode, 2) << path << "\n" << r.output;
+        EXPECT_NE(r.output.find("line 1: unknown key 'Spacebar'"), std::string::npos) << r.output;
+    }
 }
 
 TEST_F(Runner, AReportThatCannotBeWrittenWhollyFailsTheRun) {

@@ -309,6 +309,10 @@ write("scenes/TankSelection.json", {"name": "TankSelection", "objects": [
     {"name": "Sun", "rotation": [50, -30, 0], "components": [
         {"type": "Light", "fields": {"intensity": 1.0, "ambientIntensity": 0.5, "shadows": True}}]},
     {"name": "Fill", "rotation": [20, 150, 0], "components": [{"type": "Light", "fields": {"intensity": 0.35}}]},
+    # A showroom's dusk: the floor fades into a dark blue haze instead of ending in a flat colour.
+    {"name": "Backdrop", "components": [{"type": "Environment", "fields": {
+        "skyColor": [0.05, 0.07, 0.12], "horizonColor": [0.16, 0.2, 0.28], "groundColor": [0.1, 0.12, 0.16],
+        "fogStart": 12, "fogEnd": 30, "fogMax": 0.9}}]},
     garage,
     {"name": "Rotate", "components": [{"type": "RotateManager", "fields": {"rotateSpeed": 22.5}}]},
     tank_creator,

@@ -54,21 +54,31 @@ MATERIALS = {
     "BossArmour": {"color": [0.25, 0.1, 0.3, 1], "emission": [0.15, 0.02, 0.2, 1]},
     "EnemyShellGlow": {"color": [1.0, 0.3, 0.25, 1], "emission": [1.0, 0.2, 0.1, 1]},
     "BarrelRed": {"color": [0.75, 0.12, 0.08, 1]},
-    "CrackedWall": {"color": [0.62, 0.5, 0.38, 1]},
-    "LavaGlow": {"color": [1.0, 0.35, 0.05, 1], "emission": [0.9, 0.3, 0.02, 1]},
+    "CrackedWall": {"color": [0.66, 0.52, 0.38, 1], "texture": "concrete", "mainTextureScale": [0.8, 0.8],
+                    "worldMapping": True},
+    "LavaGlow": {"color": [1.0, 0.35, 0.05, 1], "emission": [0.9, 0.3, 0.02, 1], "texture": "terrain",
+                 "mainTextureScale": [0.25, 0.25], "worldMapping": True},
     "PowerHealth": {"color": [0.2, 0.9, 0.3, 1], "emission": [0.1, 0.6, 0.15, 1]},
     "PowerShield": {"color": [0.25, 0.55, 1.0, 1], "emission": [0.1, 0.3, 0.8, 1]},
     "PowerDamage": {"color": [1.0, 0.55, 0.1, 1], "emission": [0.8, 0.35, 0.05, 1]},
     "ShieldBubble": {"color": [0.4, 0.7, 1.0, 0.35], "emission": [0.1, 0.25, 0.5, 1]},
+    # What lies beyond the walls.
+    "Terrain": {"color": [0.5, 0.6, 0.34, 1], "texture": "terrain", "mainTextureScale": [150, 150], "specular": 0.05},
+    "Rock": {"color": [0.58, 0.56, 0.52, 1], "specular": 0.1},
+    "Shrub": {"color": [0.33, 0.5, 0.22, 1], "specular": 0.05},
+    "Pine": {"color": [0.2, 0.42, 0.24, 1], "specular": 0.05},
+    "Trunk": {"color": [0.42, 0.3, 0.2, 1], "specular": 0.05},
 }
 
 
 # ---------------------------------------------------------------- templates
 
-def renderer(mesh, size, material, center=None):
+def renderer(mesh, size, material, center=None, shadows=True):
     f = {"mesh": mesh, "size": r3(size), "material": material}
     if center:
         f["center"] = r3(center)
+    if not shadows:
+        f["castShadows"] = False
     return {"type": "MeshRenderer", "fields": f}
 
 
@@ -85,7 +95,7 @@ def enemy_shell(name, speed, lifetime):
     # Enemy shells cost the player a fixed 0.1 of its bar; their own damage only matters to other
     # enemies that stray into the line of fire.
     return {"name": name, "tag": "Shell", "layer": "Shell", "components": [
-        renderer("Sphere", [0.36] * 3, "EnemyShellGlow"),
+        renderer("Sphere", [0.36] * 3, "EnemyShellGlow", shadows=False),
         {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "SphereCollider", "fields": {"radius": 0.18}},
         {"type": "TankProjectile", "fields": {"Speed": speed, "Lifetime": lifetime, "WhoShell": False,
@@ -580,7 +590,8 @@ def arena(rows, spec, index, challenge=False):
 
     children = [
         {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
-            renderer("Box", [size, 1, size], "Ground"), {"type": "BoxCollider", "fields": {"size": [size, 1, size]}}]},
+            renderer("Box", [size, 1, size], "Ground", shadows=False),
+            {"type": "BoxCollider", "fields": {"size": [size, 1, size]}}]},
         wall("WallNorth", [0, 1.5, half + 0.5], [size + 2, wall_h, 1]),
         wall("WallSouth", [0, 1.5, -half - 0.5], [size + 2, wall_h, 1]),
         wall("WallEast", [half + 0.5, 1.5, 0], [1, wall_h, size]),
@@ -627,8 +638,45 @@ def arena(rows, spec, index, challenge=False):
                 counts[kind] = counts.get(kind, 0) + 1
                 children.append({"template": kind, "name": "%s%d" % (kind, counts[kind]),
                                  "position": r3([x, 1.2, z])})
+    children.append({"template": "Surroundings%d" % round(size), "name": "Surroundings"})
     return {"components": [{"type": "LevelStats", "fields": counters(rows, spec, index, challenge)}],
             "children": children}
+
+
+def surroundings(size, seed):
+    """Open country beyond the walls of an arena `size` metres across, out to where the fog takes it:
+    ground with rocks, shrubs and pines scattered over it (seeded). Only drawn: nothing here has a
+    collider or meets the game. Only the pines cast shadows: low rounded things hardly show one,
+    and each caster costs a draw's vertices again."""
+    rng = random.Random(seed)
+    half = size / 2 + 1
+    props = [{"name": "Terrain", "position": [0, -0.02, 0], "components": [
+        renderer("Plane", [1200, 1, 1200], "Terrain", shadows=False)]}]
+    placed = 0
+    while placed < 90:
+        # Denser near the walls, where the camera looks past them.
+        x, z = rng.uniform(-half - 45, half + 45), rng.uniform(-half - 30, half + 60)
+        if max(abs(x), abs(z)) < half + 2.5:
+            continue
+        placed += 1
+        kind = rng.random()
+        turn = [0, round(rng.uniform(0, 360), 1), 0]
+        if kind < 0.4:
+            w = rng.uniform(0.8, 2.4)
+            node = {"name": "Rock%d" % placed, "position": r3([x, 0, z]), "rotation": turn, "components": [
+                renderer("Sphere", [w * 1.3, w * 0.7, w], "Rock", center=[0, w * 0.15, 0], shadows=False)]}
+        elif kind < 0.75:
+            w = rng.uniform(1.0, 2.2)
+            node = {"name": "Shrub%d" % placed, "position": r3([x, 0, z]), "rotation": turn, "components": [
+                renderer("Sphere", [w, w * 0.8, w], "Shrub", center=[0, w * 0.3, 0], shadows=False)]}
+        else:
+            h = rng.uniform(3.5, 6.5)
+            node = {"name": "Pine%d" % placed, "position": r3([x, 0, z]), "rotation": turn, "components": [
+                renderer("Cylinder", [0.35, h * 0.35, 0.35], "Trunk", center=[0, h * 0.175, 0])],
+                "children": [{"name": "Crown", "position": r3([0, h * 0.62, 0]), "components": [
+                    renderer("Cone", [h * 0.42, h * 0.75, h * 0.42], "Pine")]}]}
+        props.append(node)
+    return {"children": props}
 
 
 def spawn_point(rows):
@@ -650,7 +698,32 @@ def vfx_fields():
     return {name: "@" + name for name in EFFECT_FIELDS if name in present}
 
 
+# The player's camera looks down at CAMERA_PITCH degrees from CAMERA_DISTANCE metres away from the
+# tank's camera target, which it shows CAMERA_TANK_AT of the screen's height up from the bottom:
+# about 50 m of arena ahead of the tank, some 6 m behind it, and every enemy within 28 m of the tank
+# (as far as the farthest-sighted tanks see) below the top tenth of the screen, where the HUD's
+# band lies.
+CAMERA_PITCH = 46
+CAMERA_DISTANCE = 23
+CAMERA_FOV = 55
+CAMERA_TANK_AT = 0.32
+
+SKY = {"skyColor": [0.35, 0.58, 0.9], "horizonColor": [0.8, 0.87, 0.93], "groundColor": [0.5, 0.58, 0.4],
+       "fogStart": 50, "fogEnd": 260, "fogMax": 0.85}
+
+
+def player_camera():
+    """The virtual camera's follow offset and look-at offset (world space, from the target)."""
+    half = math.radians(CAMERA_FOV / 2)
+    below_axis = math.atan((1 - 2 * CAMERA_TANK_AT) * math.tan(half))
+    to_target = math.radians(CAMERA_PITCH) + below_axis
+    up, back = CAMERA_DISTANCE * math.sin(to_target), CAMERA_DISTANCE * math.cos(to_target)
+    ahead = up / math.tan(math.radians(CAMERA_PITCH)) - back
+    return r3([0, up, -back]), r3([0, 0, ahead])
+
+
 def level_scene(name, arenas):
+    follow, ahead = player_camera()
     records, spawns = [], []
     for i, (arena_name, spawn) in enumerate(arenas):
         spawns.append({"name": "Spawn%d" % (i + 1), "position": spawn})
@@ -670,13 +743,19 @@ def level_scene(name, arenas):
         ]},
         {"name": "SpawnPoints", "children": spawns},
         {"name": "VFX", "components": [vfx]},
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 16, -14], "rotation": [50, 0, 0],
-         "components": [{"type": "Camera", "fields": {"fieldOfView": 55}}]},
-        {"name": "PlayerCam", "rotation": [50, 0, 0], "components": [
-            {"type": "VirtualCamera", "fields": {"priority": 10, "followOffset": [0, 16, -12], "fieldOfView": 55}},
+        {"name": "Main Camera", "tag": "MainCamera", "position": follow, "rotation": [CAMERA_PITCH, 0, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": CAMERA_FOV, "nearClip": 0.5, "farClip": 400,
+                                                      "clearColor": SKY["horizonColor"]}}]},
+        {"name": "PlayerCam", "rotation": [CAMERA_PITCH, 0, 0], "components": [
+            {"type": "VirtualCamera", "fields": {"priority": 10, "followOffset": follow, "lookAtOffset": ahead,
+                                                 "fieldOfView": CAMERA_FOV}},
             {"type": "KamorShake"}]},
-        {"name": "Sun", "rotation": [50, -30, 0], "components": [
-            {"type": "Light", "fields": {"intensity": 1.0, "ambientIntensity": 0.45, "shadows": True}}]},
+        # Late morning from the front left: lit faces towards the camera, shadows falling right.
+        {"name": "Sun", "rotation": [50, 55, 0], "components": [
+            {"type": "Light", "fields": {"color": [1.0, 0.96, 0.88], "intensity": 1.4,
+                                         "ambientColor": [0.7, 0.8, 0.95], "ambientGroundColor": [0.5, 0.47, 0.38],
+                                         "ambientIntensity": 0.5, "shadows": True, "shadowDistance": 90}}]},
+        {"name": "Sky", "components": [{"type": "Environment", "fields": SKY}]},
         {"template": "GameplayTutorial"},
     ]}
 
@@ -692,6 +771,8 @@ def main():
         return
     templates()
     write("assets/arena.json", {"material": MATERIALS})
+    for size in sorted(set(spec["size"] for spec in LEVELS + CHALLENGES)):
+        write("templates/arenas/Surroundings%d.json" % round(size * TILE), surroundings(size * TILE, 7000 + size))
     regular = []
     for i in range(30):
         rows = level_map(i)

@@ -42,7 +42,8 @@ for m in range(1, 6):
         materials[paint_name(m, c)] = {"color": shade(SCHEMES[c - 1][1], m)}
 materials.update({
     "Ground": {"color": [0.36, 0.40, 0.30, 1], "texture": "grid", "mainTextureScale": [12, 12]},
-    "Wall": {"color": [0.55, 0.52, 0.48, 1]},
+    "Wall": {"color": [0.64, 0.62, 0.58, 1], "texture": "concrete", "mainTextureScale": [0.4, 0.4],
+             "worldMapping": True},
     "Track": {"color": [0.12, 0.12, 0.12, 1], "texture": "tracks", "mainTextureScale": [1, 4]},
     "Barrel": {"color": [0.15, 0.15, 0.15, 1]},
     "Dark": {"color": [0.1, 0.1, 0.1, 1]},

@@ -1,9 +1,10 @@
 #include "game/services/ads/ad_config.h"
 
+#include <cstdint>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/content/json_reader.h"
 #include "engine/core/log.h"
 #include "engine/services/primary_ad_network.h"
 #include "engine/services/secondary_ad_network.h"
@@ -12,89 +13,88 @@ namespace VornaPkg {
 
 namespace {
 
-using nlohmann::json;
+using eng::json::Value;
 
 // Reads one typed value at `key` of `obj` into `out`; a wrong type is an error, absence is not.
+// Each message names the file, the line and column and the JSON path.
 struct Reader {
+    std::string_view file;
     std::vector<std::string>& errors;
 
-    static const json* at(const json& obj, const char* key) {
-        auto it = obj.find(key);
-        return it == obj.end() ? nullptr : &*it;
+    void fail(const Value& at, const char* expected) {
+        errors.push_back(eng::json::message(file, at, std::string("expected ") + expected));
     }
-    void fail(std::string_view path, const char* key, const char* expected) {
-        errors.push_back(std::string(path) + "/" + key + ": expected " + expected);
-    }
-    void str(const json& obj, std::string_view path, const char* key, std::string& out) {
-        if (const json* v = at(obj, key)) {
-            if (v->is_string()) out = v->get<std::string>();
-            else fail(path, key, "a string");
+    void str(const Value& obj, const char* key, std::string& out) {
+        if (const Value* v = obj.find(key)) {
+            if (v->isString()) out = v->string();
+            else fail(*v, "a string");
         }
     }
-    void num(const json& obj, std::string_view path, const char* key, float& out) {
-        if (const json* v = at(obj, key)) {
-            if (v->is_number()) out = v->get<float>();
-            else fail(path, key, "a number");
+    void num(const Value& obj, const char* key, float& out) {
+        if (const Value* v = obj.find(key)) {
+            if (v->isNumber()) out = static_cast<float>(v->number());
+            else fail(*v, "a number");
         }
     }
-    void integer(const json& obj, std::string_view path, const char* key, int& out) {
-        if (const json* v = at(obj, key)) {
-            if (v->is_number_integer()) out = v->get<int>();
-            else fail(path, key, "a whole number");
+    void integer(const Value& obj, const char* key, int& out) {
+        if (const Value* v = obj.find(key)) {
+            if (v->isInteger() && v->integer() >= INT32_MIN && v->integer() <= INT32_MAX)
+                out = static_cast<int>(v->integer());
+            else fail(*v, "a whole number");
         }
     }
-    void flag(const json& obj, std::string_view path, const char* key, bool& out) {
-        if (const json* v = at(obj, key)) {
-            if (v->is_boolean()) out = v->get<bool>();
-            else fail(path, key, "true or false");
+    void flag(const Value& obj, const char* key, bool& out) {
+        if (const Value* v = obj.find(key)) {
+            if (v->isBoolean()) out = v->boolean();
+            else fail(*v, "true or false");
         }
     }
     template <std::size_t N>
-    void slots(const json& obj, std::string_view path, const char* key, std::array<std::string, N>& out) {
-        const json* v = at(obj, key);
+    void slots(const Value& obj, const char* key, std::array<std::string, N>& out) {
+        const Value* v = obj.find(key);
         if (!v) return;
-        if (!v->is_array() || v->size() > N) return fail(path, key, "a list of at most 3 strings");
+        if (!v->isArray() || v->size() > N) return fail(*v, "a list of at most 3 strings");
+        std::array<std::string, N> read = out;
         for (std::size_t i = 0; i < v->size(); ++i) {
-            if (!(*v)[i].is_string()) return fail(path, key, "a list of at most 3 strings");
-            out[i] = (*v)[i].get<std::string>();
+            if (!(*v)[i].isString()) return fail((*v)[i], "a list of at most 3 strings");
+            read[i] = (*v)[i].string();
         }
+        out = std::move(read);
     }
-    void strings(const json& obj, std::string_view path, const char* key, std::vector<std::string>& out) {
-        const json* v = at(obj, key);
+    void strings(const Value& obj, const char* key, std::vector<std::string>& out) {
+        const Value* v = obj.find(key);
         if (!v) return;
-        if (!v->is_array()) return fail(path, key, "a list of strings");
+        if (!v->isArray()) return fail(*v, "a list of strings");
         std::vector<std::string> list;
-        for (const json& e : *v) {
-            if (!e.is_string()) return fail(path, key, "a list of strings");
-            list.push_back(e.get<std::string>());
+        for (const Value& e : v->elements()) {
+            if (!e.isString()) return fail(e, "a list of strings");
+            list.push_back(e.string());
         }
         out = std::move(list);
     }
-    void simulator(const json& obj, std::string_view path, eng::AdSimSettings& out) {
-        const json* v = at(obj, "simulator");
+    void simulator(const Value& obj, eng::AdSimSettings& out) {
+        const Value* v = section(obj, "simulator");
         if (!v) return;
-        if (!v->is_object()) return fail(path, "simulator", "an object");
-        std::string p = std::string(path) + "/simulator";
-        num(*v, p, "fillRate", out.fillRate);
-        num(*v, p, "latency", out.latency);
-        num(*v, p, "showDuration", out.showDuration);
-        num(*v, p, "initDelay", out.initDelay);
-        flag(*v, p, "autoClose", out.autoClose);
-        if (const json* c = at(*v, "rewardedChoice")) {
+        num(*v, "fillRate", out.fillRate);
+        num(*v, "latency", out.latency);
+        num(*v, "showDuration", out.showDuration);
+        num(*v, "initDelay", out.initDelay);
+        flag(*v, "autoClose", out.autoClose);
+        if (const Value* c = v->find("rewardedChoice")) {
             bool known = false;
-            if (c->is_string())
+            if (c->isString())
                 for (std::size_t i = 0; i < std::size(eng::kRewardChoiceNames); ++i)
-                    if (c->get<std::string>() == eng::kRewardChoiceNames[i]) {
+                    if (c->string() == eng::kRewardChoiceNames[i]) {
                         out.rewardedChoice = static_cast<eng::RewardChoice>(i);
                         known = true;
                     }
-            if (!known) fail(p, "rewardedChoice", "\"WatchToEnd\" or \"CloseEarly\"");
+            if (!known) fail(*c, "\"WatchToEnd\" or \"CloseEarly\"");
         }
     }
-    const json* section(const json& doc, const char* key) {
-        const json* v = at(doc, key);
-        if (v && !v->is_object()) {
-            fail("", key, "an object");
+    const Value* section(const Value& obj, const char* key) {
+        const Value* v = obj.find(key);
+        if (v && !v->isObject()) {
+            fail(*v, "an object");
             return nullptr;
         }
         return v;
@@ -114,39 +114,44 @@ AdConfig::AdConfig() {
     }
 }
 
-AdConfig AdConfig::parse(std::string_view text, std::vector<std::string>& errors) {
+AdConfig AdConfig::parse(std::string_view text, std::vector<std::string>& errors, std::string_view file) {
     AdConfig c;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        errors.push_back("/: expected a JSON object");
+    std::string error;
+    std::optional<eng::json::Document> doc = eng::json::parse(text, file, error);
+    if (!doc) {
+        errors.push_back(error);
         return c;
     }
-    Reader r{errors};
-    if (const json* p = r.section(doc, "primary")) {
-        r.slots(*p, "/primary", "bannerIds", c.primary.bannerIds);
-        r.slots(*p, "/primary", "rectIds", c.primary.rectIds);
-        r.slots(*p, "/primary", "interstitialIds", c.primary.interstitialIds);
-        r.slots(*p, "/primary", "interstitialVideoIds", c.primary.interstitialVideoIds);
-        r.str(*p, "/primary", "rewardedId", c.primary.rewardedId);
-        r.strings(*p, "/primary", "testDeviceIds", c.primary.testDeviceIds);
-        r.simulator(*p, "/primary", c.primary.simulator);
+    Reader r{file, errors};
+    if (!doc->root().isObject()) {
+        r.fail(doc->root(), "an object");
+        return c;
     }
-    if (const json* s = r.section(doc, "secondary")) {
-        r.str(*s, "/secondary", "gameId", c.secondary.gameId);
-        r.str(*s, "/secondary", "defaultGameId", c.secondary.defaultGameId);
-        r.str(*s, "/secondary", "interstitialPlacement", c.secondary.interstitialPlacement);
-        r.str(*s, "/secondary", "rewardedPlacement", c.secondary.rewardedPlacement);
-        r.simulator(*s, "/secondary", c.secondary.simulator);
+    if (const Value* p = r.section(doc->root(), "primary")) {
+        r.slots(*p, "bannerIds", c.primary.bannerIds);
+        r.slots(*p, "rectIds", c.primary.rectIds);
+        r.slots(*p, "interstitialIds", c.primary.interstitialIds);
+        r.slots(*p, "interstitialVideoIds", c.primary.interstitialVideoIds);
+        r.str(*p, "rewardedId", c.primary.rewardedId);
+        r.strings(*p, "testDeviceIds", c.primary.testDeviceIds);
+        r.simulator(*p, c.primary.simulator);
     }
-    if (const json* l = r.section(doc, "links")) {
-        r.str(*l, "/links", "storePage", c.links.storePage);
-        r.str(*l, "/links", "privacyPolicy", c.links.privacyPolicy);
-        r.str(*l, "/links", "promotionStorePage", c.links.promotionStorePage);
+    if (const Value* s = r.section(doc->root(), "secondary")) {
+        r.str(*s, "gameId", c.secondary.gameId);
+        r.str(*s, "defaultGameId", c.secondary.defaultGameId);
+        r.str(*s, "interstitialPlacement", c.secondary.interstitialPlacement);
+        r.str(*s, "rewardedPlacement", c.secondary.rewardedPlacement);
+        r.simulator(*s, c.secondary.simulator);
     }
-    if (const json* i = r.section(doc, "interstitials")) {
-        r.num(*i, "/interstitials", "minSecondsApart", c.interstitials.minSecondsApart);
-        r.integer(*i, "/interstitials", "fromLevel", c.interstitials.fromLevel);
-        r.flag(*i, "/interstitials", "onPause", c.interstitials.onPause);
+    if (const Value* l = r.section(doc->root(), "links")) {
+        r.str(*l, "storePage", c.links.storePage);
+        r.str(*l, "privacyPolicy", c.links.privacyPolicy);
+        r.str(*l, "promotionStorePage", c.links.promotionStorePage);
+    }
+    if (const Value* i = r.section(doc->root(), "interstitials")) {
+        r.num(*i, "minSecondsApart", c.interstitials.minSecondsApart);
+        r.integer(*i, "fromLevel", c.interstitials.fromLevel);
+        r.flag(*i, "onPause", c.interstitials.onPause);
     }
     return c;
 }
@@ -161,8 +166,8 @@ AdConfig AdConfig::load(const std::filesystem::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     std::vector<std::string> errors;
-    AdConfig c = parse(text.str(), errors);
-    for (const std::string& e : errors) eng::log::error(file.generic_string() + ": " + e);
+    AdConfig c = parse(text.str(), errors, file.generic_string());
+    for (const std::string& e : errors) eng::log::error(e);
     return c;
 }
 

@@ -43,8 +43,10 @@ struct AdConfig final : eng::System {
     InterstitialCapSettings interstitials;
 
     AdConfig();  // the headless-friendly defaults: every load fills after a short latency
-    // Reads a config document; problems are appended to `errors` and leave the defaults in place.
-    static AdConfig parse(std::string_view json, std::vector<std::string>& errors);
+    // Reads a config document; problems are appended to `errors` ("<file>:<line>:<column>: <path>:
+    // expected ...") and leave the defaults in place.
+    static AdConfig parse(std::string_view text, std::vector<std::string>& errors,
+                          std::string_view file = "ads.json");
     // The file's settings, or the defaults (with a log line) when it is missing or broken.
     static AdConfig load(const std::filesystem::path& file);
 };

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <regex>
 
 #include "engine/audio/synth.h"
 
@@ -29,10 +30,16 @@ const std::string kTrack = R"("tracks": [{"wave": "square", "notes": [["C4", 1]]
 TEST(RecipeFile, BrokenFilesNameTheFileThePathAndTheProblem) {
     struct Case {
         std::string text;
-        std::string message;  // after "<file>: "
+        std::string message;  // after "<file>:<line>:<column>: " unless it starts with the line
     };
     const Case cases[] = {
-        {R"({"clips": {)", "parse error at line 1, column 12"},
+        {R"({"clips": {)",
+         "1:12: /clips: not valid JSON (expected a key in double quotes, got the end of the file)"},
+        {"{\"clips\": {\"Shoot\": {\"voices\": [\n  {\"wave\": \"sine\", \"freq\": 100, \"duration\": "
+         "\"long\"}]}}}",
+         R"(2:45: /clips/Shoot/voices/0/duration: expected a number from 0.001 to 60, got "long")"},
+        {"{\"clips\": {\"Shoot\": {\"voices\": [\n  {\"wave\": \"sine\", \"freq\": 100}]}}}",
+         "2:3: /clips/Shoot/voices/0/duration: missing"},
         {"[]", "/: expected an object, got an array"},
         {"{}", "/clips: missing"},
         {R"({"clips": {}, "music": 1})", "/music: unknown field (expected one of clips)"},
@@ -85,6 +92,8 @@ TEST(RecipeFile, BrokenFilesNameTheFileThePathAndTheProblem) {
          "/clips/Song/tracks/0/notes: expected a non-empty array"},
         {song(R"("tempo": 20, "beats": 4096, )" + kTrack),
          "/clips/Song: lasts 12288 s, expected at most 120 s"},
+        {R"({"clips": {"Shoot": {"voices": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}}}",
+         "1:285: /clips/Shoot/voices/0/0/0/0/0/0/0/0/0/0/"},  // the first array past the depth limit
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -92,8 +101,10 @@ TEST(RecipeFile, BrokenFilesNameTheFileThePathAndTheProblem) {
         const auto file = writeTemp(name, c.text);
         std::string error;
         EXPECT_FALSE(loadClipLibrary(file, error)) << c.text;
-        const std::string prefix = file.generic_string() + ": ";
+        const std::string prefix = file.generic_string() + ":";
         EXPECT_EQ(error.rfind(prefix, 0), 0u) << "names the file: " << error;
+        EXPECT_TRUE(std::regex_search(error.substr(prefix.size()), std::regex("^[0-9]+:[0-9]+: /")))
+            << "a line, a column and a path: " << error;
         EXPECT_NE(error.find(c.message, prefix.size()), std::string::npos)
             << "got:  " << error << "\nwant: " << c.message;
         std::filesystem::remove(file);
@@ -155,8 +166,10 @@ TEST(RecipeFile, WrongValueAnywhereInTheGameFileIsReportedAtItsPath) {
                 ADD_FAILURE() << pointer << " = " << w.dump() << " was accepted";
                 continue;
             }
-            ASSERT_EQ(error.rfind("sounds.json: /", 0), 0u) << error;
-            const std::string path = error.substr(13, error.find(": ", 13) - 13);
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(error, m, std::regex("^sounds\\.json:[0-9]+:[0-9]+: (/[^:]*): ")))
+                << error;
+            const std::string path = m[1];
             EXPECT_EQ(pointer.rfind(path, 0), 0u) << pointer << " = " << w.dump() << " gave: " << error;
             ++checked;
         }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/content/content_library.h"
+#include "engine/content/json_reader.h"
 #include "engine/core/asset_type.h"
 #include "engine/core/layers.h"
 #include "engine/core/world.h"
@@ -157,31 +161,39 @@ TEST_F(Content, BrokenFilesAreReportedWithFileAndPath) {
         const char* expected;
     } cases[] = {
         {R"({"components": [{"type": "Gun", "fields": {"damage": "high"}}]})",
-         "templates/Bad.json: /components/0/fields/damage: expected a number, got a string"},
+         "templates/Bad.json:1:54: /components/0/fields/damage: expected a number, got a string"},
         {R"({"components": [{"type": "Gun", "fields": {"barrels": 1.5}}]})",
-         "templates/Bad.json: /components/0/fields/barrels: expected an integer, got a number"},
+         "templates/Bad.json:1:55: /components/0/fields/barrels: expected an integer, got a number"},
         {R"({"components": [{"type": "Gun", "fields": {"speed": 1}}]})",
-         "templates/Bad.json: /components/0/fields/speed: unknown field 'speed' of Gun"},
+         "templates/Bad.json:1:44: /components/0/fields/speed: unknown field 'speed' of Gun"},
         {R"({"components": [{"type": "Rocket"}]})",
-         "templates/Bad.json: /components/0/type: unknown component type 'Rocket'"},
+         "templates/Bad.json:1:26: /components/0/type: unknown component type 'Rocket'"},
         {R"({"components": [{"type": "Gun", "fields": {"mode": "Tilt"}}]})",
-         "templates/Bad.json: /components/0/fields/mode: expected one of Touch, Joystick, got \"Tilt\""},
+         "templates/Bad.json:1:52: /components/0/fields/mode: expected one of Touch, Joystick, got \"Tilt\""},
         {R"({"components": [{"type": "Gun", "fields": {"nozzle": "Nope/Nozzle"}}]})",
-         "templates/Bad.json: /components/0/fields/nozzle: no object at path 'Nope/Nozzle'"},
+         "templates/Bad.json:1:54: /components/0/fields/nozzle: no object at path 'Nope/Nozzle'"},
         {R"({"components": [{"type": "Gun", "fields": {"paint": "Blue"}}]})",
-         "templates/Bad.json: /components/0/fields/paint: unknown material 'Blue'"},
+         "templates/Bad.json:1:53: /components/0/fields/paint: unknown material 'Blue'"},
         {R"({"components": [{"type": "Gun", "fields": {"offset": [1, 2]}}]})",
-         "templates/Bad.json: /components/0/fields/offset: expected an array of 3 numbers, got an array"},
+         "templates/Bad.json:1:54: /components/0/fields/offset: expected an array of 3 numbers, got an "
+         "array"},
         {R"({"components": [{"type": "Gun", "fields": {"records": [{"name": 3}]}}]})",
-         "templates/Bad.json: /components/0/fields/records/0/name: expected a string, got an integer"},
+         "templates/Bad.json:1:65: /components/0/fields/records/0/name: expected a string, got an integer"},
         {R"({"components": [{"type": "Gun", "fields": {"onFire": [{"target": ".", "method": "Explode"}]}}]})",
-         "templates/Bad.json: /components/0/fields/onFire/0/target: '.' has no component with method "
+         "templates/Bad.json:1:66: /components/0/fields/onFire/0/target: '.' has no component with method "
          "'Explode'"},
         {R"({"children": [{"template": "Missing"}]})",
-         "templates/Bad.json: /children/0/template: unknown template 'Missing'"},
-        {R"({"layer": "Water2"})", "templates/Bad.json: /layer: unknown layer 'Water2'"},
-        {R"({"colour": 1})", "templates/Bad.json: /colour: unknown key 'colour' of an object"},
-        {R"({"components": [{"type": "Gun"},)", "templates/Bad.json:1:33: not valid JSON"},
+         "templates/Bad.json:1:28: /children/0/template: unknown template 'Missing'"},
+        {R"({"layer": "Water2"})", "templates/Bad.json:1:11: /layer: unknown layer 'Water2'"},
+        {R"({"layer": 4294967297})",  // not layer 1 by wrapping around
+         "templates/Bad.json:1:11: /layer: expected a layer name or a number from 0 to 31"},
+        {R"({"colour": 1})", "templates/Bad.json:1:2: /colour: unknown key 'colour' of an object"},
+        {R"({"components": [{"type": "Gun"},)",
+         "templates/Bad.json:1:33: /components/1: not valid JSON (expected a value, got the end of the "
+         "file)"},
+        {"{\"children\": [\n  {\"name\": \"A\",\n   \"name\": \"B\"}]}",
+         "templates/Bad.json:3:4: /children/0/name: not valid JSON (the key \"name\" is given twice (first "
+         "at 2:4))"},
     };
     for (const Case& c : cases) {
         ContentLibrary fresh;
@@ -192,9 +204,55 @@ TEST_F(Content, BrokenFilesAreReportedWithFileAndPath) {
     }
 }
 
+// Objects nest two levels of JSON per level of children: a tree as deep as the reader allows loads and
+// copies into a world; one level more, or the 20,000 that once ran the loader out of stack, is an
+// error that names the file and the place.
+TEST_F(Content, ObjectsNestedPastTheReadersLimitAreAnErrorNotACrash) {
+    const std::string level = "{\"children\": [";
+    auto tree = [&](int levels) {
+        std::string s;
+        for (int i = 0; i < levels; ++i) s += level;
+        s += "{\"name\": \"Leaf\"}";
+        for (int i = 0; i < levels; ++i) s += "]}";
+        return s;
+    };
+    const int deepest = (json::kMaxDepth - 1) / 2;
+    ASSERT_TRUE(lib.loadTemplateText("templates/Deep.json", tree(deepest))) << lib.errors().front();
+    World world;
+    GameObject* copy = world.instantiate(*lib.findTemplate("Deep"));
+    GameObject* leaf = copy;
+    for (int i = 0; i < deepest; ++i) leaf = &leaf->transform().children().front()->gameObject();
+    EXPECT_EQ(leaf->name(), "Leaf");
+
+    for (int levels : {deepest + 1, 20'000}) {
+        ContentLibrary fresh;
+        EXPECT_FALSE(fresh.loadTemplateText("templates/TooDeep.json", tree(levels)));
+        ASSERT_EQ(fresh.errors().size(), 1u) << levels;
+        const std::string& e = fresh.errors().front();
+        // At the first container past the limit: the object one level below the deepest allowed.
+        const std::string at = std::to_string(level.size() * (deepest + 1) + 1);
+        EXPECT_EQ(e.rfind("templates/TooDeep.json:1:" + at + ": /children/0/children/0/", 0), 0u) << e;
+        EXPECT_NE(e.find("nested deeper than 256 levels"), std::string::npos) << e;
+    }
+}
+
 TEST_F(Content, AnEmptyOrMissingContentFolderIsReportedNotFatal) {
     ContentLibrary fresh;
     EXPECT_FALSE(fresh.loadDirectory("/nonexistent/content"));
     EXPECT_FALSE(fresh.errors().empty());
     EXPECT_NE(fresh.errors().front().find("build.json"), std::string::npos);
+}
+
+TEST_F(Content, ASceneListedWithoutAFileIsReportedWhereTheBuildListNamesIt) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "listed-content";
+    std::filesystem::create_directories(root / "scenes");
+    std::ofstream(root / "build.json") << "{\"scenes\": [\n  \"Menu\",\n  \"Garage\"]}";
+    std::ofstream(root / "scenes" / "Menu.json") << R"({"objects": []})";
+    ContentLibrary fresh;
+    EXPECT_FALSE(fresh.loadDirectory(root));
+    ASSERT_EQ(fresh.errors().size(), 1u);
+    EXPECT_EQ(
+        fresh.errors().front(),
+        "listed-content/build.json:3:3: /scenes/1: scene 'Garage' is listed but has no file in scenes/");
+    std::filesystem::remove_all(root);
 }

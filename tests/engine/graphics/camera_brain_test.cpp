@@ -87,6 +87,13 @@ TEST_P(Brain, TheCameraFollowsWithTheOffsetLooksAtItsTargetAndTakesTheFieldOfVie
     v->lookAt = nullptr;
     world.step(kDt);
     EXPECT_TRUE(near(eye().forward(), glm::normalize(vec3(-4, 0, 0) - vec3(-4, 10, -8))));
+    // The look-at offset aims past the target in world space, whichever way the target faces, and
+    // leaves the camera's place alone.
+    v->lookAtOffset = {0, 0, 6};
+    tank->transform().setRotation(eng::eulerToQuat({0, 90, 0}));
+    world.step(kDt);
+    EXPECT_EQ(eye().position(), vec3(-4, 10, -8));
+    EXPECT_TRUE(near(eye().forward(), glm::normalize(vec3(-4, 0, 6) - vec3(-4, 10, -8))));
 }
 
 TEST_P(Brain, DampingClosesTheGapOverGameTime) {

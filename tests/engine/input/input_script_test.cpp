@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <map>
 #include <string>
 
@@ -12,6 +19,7 @@ using eng::KeyCode;
 using eng::ScriptMoment;
 using eng::TouchInput;
 using eng::vec2;
+namespace fs = std::filesystem;
 
 TEST(InputScriptParse, TextAndJsonFormsDescribeTheSameActions) {
     struct Case {
@@ -47,7 +55,7 @@ TEST(InputScriptParse, TextAndJsonFormsDescribeTheSameActions) {
 
 TEST(InputScriptParse, MistakesAreReportedWithTheirPlace) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* where;  // must appear in the message
     };
     const Case cases[] = {
@@ -59,31 +67,88 @@ TEST(InputScriptParse, MistakesAreReportedWithTheirPlace) {
         {"hold move 0 1 from 3 to 1", "the end comes before the start"},
         {"hold move 0 1 from 1 to frame 90", "must both be seconds or both frames"},
         {"drag 1 1 to 2 2 from 1", "line 1: expected 'to'"},
-        {R"([{"key":"Space","at":1},{"tap":[1,2],"at":1,"when":3}])", "action 1: unknown field 'when'"},
+        {R"([{"key":"Space","at":1},{"tap":[1,2],"at":1,"when":3}])", "1:45: /1/when: unknown field 'when'"},
+        {"{\"actions\": [\n  {\"key\": \"Spacebar\", \"at\": 1}]}",
+         "2:11: /actions/0/key: unknown key \"Spacebar\""},
+        {R"([{"tap":[1,2],"atFrame":-1}])", "1:25: /0/atFrame: 'atFrame' must be a frame number"},
+        {R"([{"tap":[1,2],"at":1,"id":4294967297}])", "1:27: /0/id: 'id' is an integer"},  // no wrapping to 1
         {R"([{"key":"Space"}])", "either 'at' or 'from'"},
         {R"([{"drag":[[0,0],[1,1]],"from":1}])", "a drag needs 'from' and 'to'"},
         {R"([{"stick":"move","value":[1],"from":0}])", "needs a name and a 'value'"},
-        {R"([{"key":"Space","at":1)", "not valid JSON"},
+        {R"([{"key":"Space","at":1)", "1:23: /0: not valid JSON (expected ',' or '}' after a member"},
         {"tap 1 2 at nan", "'nan' is not a number"},
         {"hold aim inf 0 from 1 to 2", "'inf' is not a number"},
         {"tap 1 2 at frame 1e30", "a moment is seconds or a frame number"},
         {"tap 1 2 at 1 id 1e20", "a touch id is a whole number"},
         {"tap 1 2 at 1 id 2.5", "a touch id is a whole number"},
+        // A million levels deep once ran the reader out of stack.
+        {"{\"actions\": " + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}",
+         "1:268: /actions/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"},
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(InputScript::parse(c.text, &error)) << c.text;
-        EXPECT_NE(error.find(c.where), std::string::npos) << c.text << " gave: " << error;
+        EXPECT_FALSE(InputScript::parse(c.text, &error)) << c.text.substr(0, 80);
+        EXPECT_NE(error.find(c.where), std::string::npos) << c.text.substr(0, 80) << " gave: " << error;
     }
 }
 
-TEST(InputScriptLoad, AFolderOrAMissingFileIsNoScript) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    for (const std::filesystem::path& p : {folder, folder / "no-such-input-script.txt"}) {
-        std::string error;
-        EXPECT_FALSE(InputScript::load(p.string(), &error)) << p;
-        EXPECT_NE(error.find(p.string()), std::string::npos) << error;
+// Sources that are no script are refused at once, with the path: a folder, a missing file, a device
+// that never ends, a named pipe nobody writes to (opening it for reading would wait forever), and a
+// file over the size limit (not read at all).
+TEST(InputScriptLoad, OnlyARegularFileOfBoundedSizeIsAScript) {
+    const fs::path dir = fs::temp_directory_path() / ("input-script-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path big = dir / "big.txt";
+    std::ofstream(big) << "press Space at 1\n";
+    fs::resize_file(big, InputScript::kMaxBytes + 1);
+    struct Case {
+        fs::path path;
+        const char* message;
+    } cases[] = {
+        {dir, "is a folder"},
+        {dir / "missing.txt", "cannot read"},
+        {"/dev/zero", "is not a regular file"},
+        {fifo, "is not a regular file"},
+        {big, "holds more than 4 MB"},
+    };
+    for (const Case& c : cases) {
+        auto pending = std::async(std::launch::async, [&] {
+            std::string error;
+            return std::pair(InputScript::load(c.path.string(), &error).has_value(), error);
+        });
+        if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << c.path << " held the reader";
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // a writer that leaves: the read ends
+        }
+        auto [loaded, error] = pending.get();
+        EXPECT_FALSE(loaded) << c.path;
+        EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+    fs::remove_all(dir);
+}
+
+// Standard input is read to its end, whether named "-" or by a path that is this process's own
+// standard input; a pipe there works as a file does.
+TEST(InputScriptLoad, StandardInputIsAScript) {
+    const int saved = ::dup(STDIN_FILENO);
+    for (const char* path : {"-", "/dev/stdin"}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const std::string text = "press Space at 4\ntap 1 2 at 3\n";
+        ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fds[1]);
+        ::dup2(fds[0], STDIN_FILENO);
+        ::close(fds[0]);
+        std::string error;
+        auto script = InputScript::load(path, &error);
+        ::dup2(saved, STDIN_FILENO);
+        ASSERT_TRUE(script) << path << ": " << error;
+        EXPECT_EQ(script->actions(), InputScript().press(KeyCode::Space, 4.0).tap(vec2(1, 2), 3.0).actions());
+    }
+    ::close(saved);
 }
 
 TEST(InputScriptRun, TimelineDrivesTheServiceInRealTimeEvenWhenTheGameIsPaused) {

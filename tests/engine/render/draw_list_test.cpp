@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/light.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/meshes.h"
@@ -48,7 +49,7 @@ TEST_F(Scene, BatchCountDoesNotGrowWithTheNumberOfShells) {
     add(Primitive::Cylinder, MeshRenderer::defaultMaterial());
     for (int shells : {1, 10, 100}) {
         while (static_cast<int>(registry.meshRenderers().size()) < shells + 2)
-            add(Primitive::Sphere, shell, {static_cast<float>(registry.meshRenderers().size()), 0, 0});
+            add(Primitive::Sphere, shell, {0, 0, static_cast<float>(registry.meshRenderers().size())});
         build();
         EXPECT_EQ(list.drawnBatchCount(), 3u) << shells << " shells";
         EXPECT_EQ(list.instanceCount(), static_cast<std::size_t>(shells + 2)) << shells << " shells";
@@ -100,6 +101,46 @@ TEST_F(Scene, InstancesCarryEachRenderersEffectiveTilingAndColour) {
     EXPECT_EQ(inst[1].color, vec4(1, 0, 0, 1));
     EXPECT_FLOAT_EQ(inst[0].model[3].x, -1.f);
     EXPECT_FLOAT_EQ(inst[1].model[3].x, 1.f);
+}
+
+// What the camera cannot see is not drawn, and goes into the shadow map only while it stands where
+// its shadow can fall on what is seen.
+TEST_F(Scene, OnlyWhatIsSeenIsDrawnAndOnlyWhatCanShadeItCasts) {
+    GameObject* eye = world.find("Camera");
+    eye->transform().setPose({0, 20, -20}, eulerToQuat({45, 0, 0}));
+    GameObject* sun = world.createObject("Sun");
+    sun->addComponent<Light>();
+    sun->transform().setRotation(eulerToQuat({50, 40, 0}));
+    Camera* camera = eye->getComponent<Camera>();
+    struct Case {
+        const char* what;
+        vec3 at;
+        bool drawn, casts;
+    } cases[] = {
+        {"in view", {0, 0.5f, 0}, true, true},
+        {"behind the camera", {0, 0.5f, -45}, false, false},
+        {"just past the side of the view, by the seen ground", {0, 0.5f, 0}, false, true},
+        {"far off to the side", {200, 0.5f, 0}, false, false},
+    };
+    // Past the right edge of the screen at the depth of the first case's box.
+    const vec3 inView = camera->worldToScreenPoint(cases[0].at);
+    for (float x = 0; x < 100; x += 0.5f)
+        if (camera->worldToScreenPoint({x, 0.5f, 0}).x > 1280 * 1.08f) {
+            cases[2].at.x = x;
+            break;
+        }
+    ASSERT_GT(cases[2].at.x, 0.f);
+    ASSERT_GT(inView.z, 0.f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (MeshRenderer* r : std::vector<MeshRenderer*>(registry.meshRenderers()))
+            r->gameObject().setActive(false);
+        add(Primitive::Box, shell, c.at);
+        build();
+        ASSERT_TRUE(list.shadows);
+        EXPECT_EQ(list.instanceCount(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(list.casterBatchCount(), c.casts ? 1u : 0u);
+    }
 }
 
 TEST_F(Scene, HiddenRenderersAndAWorldWithoutCameraDrawNothing) {

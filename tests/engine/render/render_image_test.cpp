@@ -16,6 +16,7 @@
 #include "engine/render/gl_window.h"
 #include "engine/render/renderer.h"
 #include "engine/store/store_system.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 
 using namespace eng;
@@ -40,6 +41,18 @@ struct Picture {
     bool same(int x, int y, const Picture& o, int tolerance = 3) const {
         for (int c = 0; c < 3; ++c)
             if (std::abs(at(x, y)[c] - o.at(x, y)[c]) > tolerance) return false;
+        return true;
+    }
+    float luminance(int x, int y) const {
+        const std::uint8_t* p = at(x, y);
+        return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+    }
+    // A square of `size` pixels from (x, y) in which every pixel is within 2 of the first.
+    bool flat(int x0, int y0, int size) const {
+        for (int y = y0; y < y0 + size; ++y)
+            for (int x = x0; x < x0 + size; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(at(x, y)[c] - at(x0, y0)[c]) > 2) return false;
         return true;
     }
 };
@@ -95,6 +108,11 @@ protected:
         for (int i = 0; i < frames; ++i) host_->frame(1.f / 60);
     }
     World& world() { return host_->world(); }
+    // The scene alone: the screen's canvases (HUD, sticks, dialogs) hidden; world-space bars stay.
+    void hideScreenCanvases() {
+        for (Canvas* c : world().findObjectsOfType<Canvas>())
+            if (c->renderMode != RenderMode::WorldSpace) c->gameObject().setActive(false);
+    }
     Picture picture() {
         renderer_->render(world(), window_->pixelWidth(), window_->pixelHeight());
         Picture img{window_->pixelWidth(), window_->pixelHeight(), window_->readPixels()};
@@ -172,16 +190,123 @@ TEST_F(RenderGame, LevelShowsTheArenaAndThePlayersTankWhereTheCameraLooks) {
         << "the tank is drawn away from where the camera projects it (mirrored or misplaced)";
     EXPECT_FALSE(full.same(static_cast<int>(onScreen.x), static_cast<int>(onScreen.y), noTank));
 
-    // The ground under the tank: the arena's pixels there, not the camera's clear colour.
+    // The ground under the tank: the arena's pixels there.
     for (MeshRenderer* m : GraphicsRegistry::of(world())->meshRenderers()) m->visible = false;
     const Picture nothing = picture();
     const int cx = static_cast<int>(onScreen.x), cy = static_cast<int>(onScreen.y);
     EXPECT_FALSE(noTank.same(cx, cy, nothing)) << "no ground under the tank";
-    const std::uint8_t* clear = nothing.at(cx, cy);
-    Color c = camera->clearColor;
-    EXPECT_NEAR(clear[0], c.r * 255.f, 2.f);
-    EXPECT_NEAR(clear[1], c.g * 255.f, 2.f);
-    EXPECT_NEAR(clear[2], c.b * 255.f, 2.f);
+}
+
+// Three pictures tell the tank's pixels from its shadow's: with the tank, with the tank casting no
+// shadow, and without the tank.
+TEST_F(RenderGame, ThePlayersTankSitsLowInTheMiddleAndItsShadowDarkensTheGroundBesideIt) {
+    boot("RealGamePlay", 0);
+    step(90);
+    GameObject* player = world().findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    std::vector<MeshRenderer*> tank = player->getComponentsInChildren<MeshRenderer>();
+    const Picture full = picture();
+    for (MeshRenderer* m : tank) m->castShadows = false;
+    const Picture unshaded = picture();
+    for (MeshRenderer* m : tank) m->visible = false;
+    const Picture open = picture();
+    const int w = full.width, h = full.height;
+
+    double sumX = 0, sumY = 0;
+    int pixels = 0, lowest = h, highest = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!unshaded.same(x, y, open)) {
+                ++pixels;
+                sumX += x;
+                sumY += y;
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+    ASSERT_GT(pixels, 1500) << "the tank is hardly drawn";
+    const double cx = sumX / pixels, cy = sumY / pixels;
+    EXPECT_GT(cx, w / 3.0);
+    EXPECT_LT(cx, w * 2 / 3.0);
+    EXPECT_LT(cy, h / 3.0) << "the tank is not in the lower third (rows counted from the bottom)";
+    EXPECT_GT(lowest, 0) << "the tank is cut off by the bottom edge";
+    EXPECT_LT(highest, h / 2);
+
+    // The ground the tank's shadow falls on: changed by the shadow alone, not part of the tank.
+    int shaded = 0, astray = 0;
+    float inShadow = 0, inSun = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (full.same(x, y, unshaded) || !unshaded.same(x, y, open)) continue;
+            ++shaded;
+            inShadow += full.luminance(x, y);
+            inSun += open.luminance(x, y);
+            if (std::hypot(x - cx, y - cy) > 250) ++astray;
+        }
+    EXPECT_GT(shaded, 300) << "the tank casts no shadow on the ground";
+    EXPECT_LT(inShadow, 0.75f * inSun) << "the ground under the tank is not darker than open ground";
+    EXPECT_EQ(astray, 0) << "shadow pixels far from the tank";
+}
+
+// Blocks of 40 pixels over the bottom third of the scene: none may be one flat colour, whether the
+// tank stands at the start or in a corner, where the camera looks past the walls. The player's own
+// tank is left out: its paint is the models' business.
+TEST_F(RenderGame, NoPartOfTheScenesBottomThirdIsOneFlatColour) {
+    struct Case {
+        int level;
+        bool toCorner;  // the south-west corner of the arena
+    } cases[] = {{0, false}, {12, false}, {24, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level + 1) + (c.toCorner ? " in a corner" : ""));
+        boot("RealGamePlay", c.level);
+        step(60);
+        GameObject* player = world().findWithTag("Player");
+        ASSERT_NE(player, nullptr);
+        if (c.toCorner) {
+            vec3 p = player->transform().position();
+            player->transform().setPosition({-32.f, p.y, -32.f});
+            step(3);
+        }
+        hideScreenCanvases();
+        for (MeshRenderer* m : player->getComponentsInChildren<MeshRenderer>()) m->visible = false;
+        const Picture img = picture();
+        constexpr int kBlock = 40;
+        int flat = 0;
+        std::string first;
+        for (int y = 0; y + kBlock <= img.height / 3; y += kBlock)
+            for (int x = 0; x + kBlock <= img.width; x += kBlock)
+                if (img.flat(x, y, kBlock) && flat++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y);
+        EXPECT_EQ(flat, 0) << "flat blocks, the first at " << first << " (from the bottom left)";
+    }
+}
+
+// A camera held low over the arena, looking a little up: the far wall, country beyond it fading
+// into the haze, and above the horizon a sky that deepens upwards.
+TEST_F(RenderGame, BeyondTheWallsLiesCountryUnderASkyThatMeetsItAtTheHorizon) {
+    boot("RealGamePlay", 0);
+    step(30);
+    Camera* camera = Camera::main(world());
+    ASSERT_NE(camera, nullptr);
+    camera->transform().setPose({0.f, 3.f, -20.f}, eulerToQuat({-8.f, 0.f, 0.f}));
+    hideScreenCanvases();
+    const Picture img = picture();
+    const int w = img.width, h = img.height;
+    const float tanHalf = std::tan(camera->fieldOfView * 0.5f * kDegToRad);
+    const int horizon = static_cast<int>(h * 0.5f * (1.f - std::tan(8.f * kDegToRad) / tanHalf));
+    ASSERT_GT(horizon, 40);
+    ASSERT_LT(horizon, h - 80);
+
+    const std::uint8_t* top = img.at(w / 2, h - 1);
+    const std::uint8_t* low = img.at(w / 2, horizon + 30);
+    EXPECT_GT(top[2], top[0] + 40) << "the sky overhead is not blue";
+    EXPECT_GT(img.luminance(w / 2, horizon + 30), img.luminance(w / 2, h - 1) + 15)
+        << "the sky does not lighten towards the horizon: " << int(top[0]) << "," << int(top[1]) << ","
+        << int(top[2]) << " above, " << int(low[0]) << "," << int(low[1]) << "," << int(low[2]) << " low";
+    // Every column shows ground below the horizon and sky above it: no gap of one flat colour.
+    for (int x = 0; x < w; x += 80) {
+        EXPECT_FALSE(img.sameAs(x, horizon - 25, x, horizon + 60)) << "column " << x;
+        EXPECT_FALSE(img.flat(std::min(x, w - 40), 0, 40)) << "column " << x << ": flat ground";
+    }
 }
 
 TEST_F(RenderGame, HudShowsTheLevelLabel) {

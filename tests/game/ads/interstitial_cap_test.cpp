@@ -117,8 +117,9 @@ TEST_F(InterstitialCap, TheSettingsFileHoldsTheCap) {
     EXPECT_EQ(c.interstitials.fromLevel, 5);
     EXPECT_TRUE(c.interstitials.onPause);
     VornaPkg::AdConfig::parse(R"({"interstitials": {"fromLevel": 2.5, "onPause": "no"}})", errors);
-    EXPECT_EQ(errors, (std::vector<std::string>{"/interstitials/fromLevel: expected a whole number",
-                                                "/interstitials/onPause: expected true or false"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"ads.json:1:33: /interstitials/fromLevel: expected a whole number",
+                                        "ads.json:1:49: /interstitials/onPause: expected true or false"}));
     // What ships: one a minute and a half, from the third level, none on pause.
     const VornaPkg::AdConfig shipped = VornaPkg::AdConfig::load("content/config/ads.json");
     EXPECT_FLOAT_EQ(shipped.interstitials.minSecondsApart, 90.f);

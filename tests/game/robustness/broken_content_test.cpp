@@ -64,6 +64,23 @@ TEST_F(BrokenContent, ANumberTooLargeIsReportedNotThrown) {
               "");
 }
 
+// Nesting this deep once ran the loader out of stack (20,000 levels in a release build, 5,000 under
+// the sanitizers): in an object tree, and in a field's value.
+TEST_F(BrokenContent, DeepNestingIsReportedWithItsFileAndPlace) {
+    auto nest = [](std::string_view open, std::string_view inner, std::string_view close) {
+        std::string s;
+        for (int i = 0; i < 20'000; ++i) s += open;
+        s += inner;
+        for (int i = 0; i < 20'000; ++i) s += close;
+        return s;
+    };
+    EXPECT_EQ(robustness::checkContentText(false, nest(R"({"children": [)", "{}", "]}")), "");
+    EXPECT_EQ(robustness::checkContentText(
+                  true, R"({"objects": [{"components": [{"type": "Camera", "fields": {"fieldOfView": )" +
+                            nest("[", "1", "]") + "}}]}]}"),
+              "");
+}
+
 TEST_F(BrokenContent, CutAndFlippedShippedFilesAreReportedWithTheirFileAndPlace) {
     std::mt19937 rng(11);
     int inputs = 0;

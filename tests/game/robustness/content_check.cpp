@@ -8,18 +8,19 @@ namespace robustness {
 
 namespace {
 
-// After "file": ": /path: ..." or ":line:col: ...".
+// After "file": ":line:column: /path: ...".
 bool locates(std::string_view message, std::string_view file) {
     if (message.substr(0, file.size()) != file) return false;
     std::string_view rest = message.substr(file.size());
-    if (rest.starts_with(": /")) return rest.find(": ", 2) != std::string_view::npos;
-    if (!rest.starts_with(":")) return false;
-    std::size_t i = 1, digits = 0;
-    for (int part = 0; part < 2; ++part, ++i) {
-        for (digits = 0; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])); ++i) ++digits;
-        if (digits == 0 || i >= rest.size() || rest[i] != ':') return false;
+    std::size_t i = 0;
+    for (int part = 0; part < 2; ++part) {
+        if (i >= rest.size() || rest[i] != ':') return false;
+        std::size_t digits = 0;
+        for (++i; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])); ++i) ++digits;
+        if (digits == 0) return false;
     }
-    return true;
+    rest = rest.substr(i);
+    return rest.starts_with(": /") && rest.find(": ", 2) != std::string_view::npos;
 }
 
 }  // namespace

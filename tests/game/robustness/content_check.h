@@ -1,6 +1,6 @@
 // Feeds one piece of content text to a fresh ContentLibrary and checks what the loader says about
 // it: it never crashes, a failure always comes with a message, and every message starts with the
-// file's name and then a JSON path ("file: /a/b: ...") or a line and column ("file:3:7: ...").
+// file's name, a line and column and a JSON path ("file:3:7: /a/b: ...").
 #pragma once
 
 #include <string>
