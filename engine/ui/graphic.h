@@ -13,9 +13,8 @@
 namespace eng {
 
 class Graphic : public Component {
+    ENG_COMPONENT(Graphic)
 public:
-    static constexpr std::string_view kTypeName = "Graphic";
-
     Color color;
     float alpha = 1.f;  // element alpha, as a canvas renderer's
     bool raycastTarget = true;

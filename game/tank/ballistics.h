@@ -15,6 +15,7 @@
 #include "engine/physics/physics_system.h"
 
 class BallisticLauncher : public eng::Component {
+    ENG_COMPONENT(BallisticLauncher)
 public:
     eng::Ref<eng::GameObject> shootPoint;
     eng::Ref<eng::GameObject> projectile;
