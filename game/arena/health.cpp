@@ -121,6 +121,8 @@ void DecreaseHealth::onTriggerEnter(GameObject& other) {
 void DecreaseHealth::struck(GameObject& other, bool solid) {
     if (dielock) return;
     if (solid && other.compareTag("Shell")) {
+        if (const auto* shell = other.getComponent<TankProjectile>(); shell && shell->WhoShell && lvlstats)
+            lvlstats->ShellHit();  // the player's shells count for the level's accuracy
         CurrentDamage = shellDamage(other);
         world().destroy(&other);
         DecreaseEnemyHealth();

@@ -111,6 +111,12 @@ void startMenuMusic() {
 void SettingsScript::start() {
     if (SFXImage) SFXImage->sprite = GameConstants::GetContant(keys::Sfx) != 0 ? OFFPIC : ONPIC;
     if (BGSImage) BGSImage->sprite = GameConstants::GetContant(keys::Bgs) != 0 ? OFFMPIC : ONMPIC;
+    showStates();
+}
+
+void SettingsScript::showStates() {
+    if (SFXState) SFXState->setText(GameConstants::GetContant(keys::Sfx) != 0 ? "OFF" : "ON");
+    if (BGSState) BGSState->setText(GameConstants::GetContant(keys::Bgs) != 0 ? "OFF" : "ON");
 }
 
 void SettingsScript::SwitchSFX() {
@@ -124,6 +130,7 @@ void SettingsScript::SwitchSFX() {
         if (a) a->OffSound();
         if (SFXImage) SFXImage->sprite = OFFPIC;
     }
+    showStates();
     playSound("ButtonClick");
 }
 
@@ -142,6 +149,7 @@ void SettingsScript::SwitchBGS() {
         if (a) a->OffBGSound();
         if (BGSImage) BGSImage->sprite = OFFMPIC;
     }
+    showStates();
     playSound("ButtonClick");
 }
 

@@ -72,6 +72,7 @@ class SettingsScript final : public eng::Component {
 public:
     eng::AssetRef<eng::Sprite> ONPIC, OFFPIC, ONMPIC, OFFMPIC;
     eng::Ref<eng::Image> SFXImage, BGSImage;
+    eng::Ref<eng::Text> SFXState, BGSState;  // each switch's state in words: "ON" or "OFF"
     template <class V>
     void fields(V& v) {
         v("ONPIC", ONPIC);
@@ -80,6 +81,8 @@ public:
         v("OFFMPIC", OFFMPIC);
         v("SFXImage", SFXImage);
         v("BGSImage", BGSImage);
+        v("SFXState", SFXState);
+        v("BGSState", BGSState);
     }
     template <class V>
     static void methods(V& v) {
@@ -91,6 +94,9 @@ public:
     void SwitchSFX();
     void SwitchBGS();
     void Back();
+
+private:
+    void showStates();
 };
 
 class VFXmanager final : public eng::Component {
