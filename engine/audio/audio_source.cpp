@@ -4,8 +4,17 @@
 #include "engine/content/content_library.h"
 #include "engine/core/asset_type.h"
 #include "engine/core/game_object.h"
+#include "engine/graphics/camera.h"
 
 namespace eng {
+
+void AudioService::onEndOfFrame(World& world) {
+    if (const Camera* camera = Camera::main(world)) {
+        const Transform& t = camera->transform();
+        system_->setListener({t.position(), t.forward(), t.up()});
+    }
+    system_->update(world.time().unscaledDeltaTime());
+}
 
 AudioSource::AudioSource(const AudioSource& o)
     : Component(o),
@@ -13,7 +22,9 @@ AudioSource::AudioSource(const AudioSource& o)
       volume(o.volume),
       pitch(o.pitch),
       loop(o.loop),
-      playOnAwake(o.playOnAwake) {}
+      playOnAwake(o.playOnAwake),
+      minDistance(o.minDistance),
+      maxDistance(o.maxDistance) {}
 
 AudioSource::~AudioSource() {
     if (audio_ && channel_) audio_->destroyChannel(channel_);
@@ -40,10 +51,21 @@ void AudioSource::apply() {
     audio_->setVolume(channel_, volume);
     audio_->setPitch(channel_, pitch);
     audio_->setLooping(channel_, loop);
+    audio_->setDistances(channel_, minDistance, maxDistance);
 }
 
 void AudioSource::play() {
-    if (audio_) audio_->play(channel_);
+    if (!audio_) return;
+    audio_->place(channel_, std::nullopt);
+    audio_->play(channel_);
+}
+void AudioSource::playAt(vec3 where) {
+    if (!audio_) return;
+    audio_->place(channel_, where);
+    audio_->play(channel_);
+}
+void AudioSource::moveTo(vec3 where) {
+    if (audio_) audio_->place(channel_, where);
 }
 void AudioSource::stop() {
     if (audio_) audio_->stop(channel_);
@@ -67,10 +89,15 @@ void AudioSource::setLoop(bool l) {
     loop = l;
     if (audio_) audio_->setLooping(channel_, l);
 }
+void AudioSource::setDistances(float min, float max) {
+    minDistance = min;
+    maxDistance = max;
+    if (audio_) audio_->setDistances(channel_, min, max);
+}
 
-bool loadSoundLibrary(ContentLibrary& content, const std::filesystem::path& recipesFile) {
+bool loadSoundLibrary(ContentLibrary& content, const std::filesystem::path& recipesFile, bool render) {
     std::string error;
-    auto clips = audio::loadClipLibrary(recipesFile, error);
+    auto clips = audio::loadClipLibrary(recipesFile, error, 22050, render);
     if (!clips) {
         content.error(error);
         return false;

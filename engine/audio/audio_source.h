@@ -1,5 +1,7 @@
 // Sound on scene objects: clips as content assets, the audio service of the world, and a playback
-// channel component. Channels play in real time: pausing the game does not pause sounds.
+// channel component. Channels play in real time: pausing the game does not pause sounds. A source
+// plays flat unless played at a place; placed sounds are heard from the main camera, which the
+// service makes the listener at the end of every frame.
 #pragma once
 
 #include <memory>
@@ -26,7 +28,7 @@ class AudioService final : public System {
 public:
     explicit AudioService(std::unique_ptr<audio::AudioSystem> system) : system_(std::move(system)) {}
     audio::AudioSystem& system() { return *system_; }
-    void onEndOfFrame(World& world) override { system_->update(world.time().unscaledDeltaTime()); }
+    void onEndOfFrame(World& world) override;
     static AudioService* of(World& world) { return world.system<AudioService>(); }
 
 private:
@@ -41,6 +43,8 @@ public:
     float pitch = 1.f;
     bool loop = false;
     bool playOnAwake = false;
+    float minDistance = 1.f;  // placed: full volume within this, then quieter with distance
+    float maxDistance = 500.f;
     template <class V>
     void fields(V& v) {
         v("clip", clip);
@@ -48,19 +52,26 @@ public:
         v("pitch", pitch);
         v("loop", loop);
         v("playOnAwake", playOnAwake);
+        v("minDistance", minDistance);
+        v("maxDistance", maxDistance);
     }
 
     AudioSource() = default;
     AudioSource(const AudioSource& o);
     ~AudioSource() override;
 
-    void play();
+    void play();  // flat, from the start
+    // From the start, heard from `where` in the world.
+    void playAt(vec3 where);
+    // Moves a placed sound (a loop following what makes it) without restarting it.
+    void moveTo(vec3 where);
     void stop();
     bool isPlaying() const;
     void setClip(const AudioClip* c);
     void setVolume(float v);
     void setPitch(float p);
     void setLoop(bool l);
+    void setDistances(float min, float max);
 
     void awake() override;
     void onDestroy() override;
@@ -72,8 +83,10 @@ private:
 };
 
 // Loads content/sounds.json (recipes), synthesises every clip and adds it to the library as an
-// AudioClip asset. False (with the errors in the library) when the file is broken.
-bool loadSoundLibrary(ContentLibrary& content, const std::filesystem::path& recipesFile);
+// AudioClip asset. False (with the errors in the library) when the file is broken. Without
+// `render` the clips have their lengths but no samples: all that logical playback needs, at next
+// to no cost, for runs that hear nothing.
+bool loadSoundLibrary(ContentLibrary& content, const std::filesystem::path& recipesFile, bool render = true);
 void registerAudioTypes();
 
 }  // namespace eng
