@@ -1,11 +1,16 @@
 // Reading recipe files. Every value is checked; the first problem becomes the one error message,
 // naming the file, the line and column, the JSON pointer of the value and what was expected.
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <mutex>
 #include <span>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/synth.h"
@@ -17,6 +22,7 @@ namespace {
 using json::Value;
 
 constexpr double kMaxClipSeconds = 120.0;
+constexpr std::size_t kMaxRenderThreads = 3;  // besides the caller's
 
 std::string formatNumber(double v) {
     char buf[32];
@@ -276,6 +282,42 @@ bool readRecipe(Reader& r, const Value& j, Recipe& recipe) {
            readList(r, j, "voices", "voices", recipe.voices, readVoice);
 }
 
+// Clips are independent of each other, so a few threads render them at once, the longest first;
+// each clip's samples are the same whichever thread makes them. Where threads cannot be had (a
+// browser build without them, or none left to start) the caller's thread renders them all.
+template <class RenderOne, class Cost>
+void renderAll(std::size_t count, RenderOne renderOne, Cost cost) {
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return cost(a) > cost(b); });
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&] {
+        for (std::size_t k = next++; k < count; k = next++) {
+            try {
+                renderOne(order[k]);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    const unsigned cores = std::thread::hardware_concurrency();
+    const std::size_t wanted = std::min<std::size_t>({count, kMaxRenderThreads, cores > 1 ? cores - 1 : 0});
+    try {
+        for (std::size_t i = 0; i < wanted; ++i) helpers.emplace_back(work);
+    } catch (const std::system_error&) {  // fewer helpers, or none: the work gets done all the same
+    }
+#endif
+    work();
+    for (std::thread& t : helpers) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 std::optional<std::vector<Clip>> parseClipLibrary(std::string_view text, std::string_view fileLabel,
@@ -313,10 +355,16 @@ std::optional<std::vector<Clip>> parseClipLibrary(std::string_view text, std::st
         return std::nullopt;
     }
 
-    std::vector<Clip> clips;
-    clips.reserve(recipes.size());
-    for (auto& [name, recipe] : recipes)
-        clips.push_back(render ? synthesize(name, recipe, sampleRate) : lengthOnly(name, recipe, sampleRate));
+    std::vector<Clip> clips(recipes.size());
+    if (!render) {
+        for (std::size_t i = 0; i < recipes.size(); ++i)
+            clips[i] = lengthOnly(recipes[i].first, recipes[i].second, sampleRate);
+        return clips;
+    }
+    renderAll(
+        recipes.size(),
+        [&](std::size_t i) { clips[i] = synthesize(recipes[i].first, recipes[i].second, sampleRate); },
+        [&](std::size_t i) { return recipeFrames(recipes[i].second, sampleRate); });
     return clips;
 }
 

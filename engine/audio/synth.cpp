@@ -378,85 +378,86 @@ std::vector<Part> partsOf(const Recipe& recipe, std::uint32_t base) {
 }
 
 // A small room: a predelay, four early reflections, then eight damped combs into four all-passes
-// (the long-established layout of a cheap mono reverb). In a loop the room is first run over the
-// loop once, so that the tail of its end is already sounding at its start.
+// (the long-established layout of a cheap mono reverb). In a loop the room first hears the loop's
+// end, so that the tail of its end is already sounding at its start.
 void applyReverb(std::vector<float>& mix, const Reverb& r, int sampleRate, bool loop) {
     if (!hasReverb(r) || mix.empty()) return;
     const double sr = sampleRate;
-    const double scale = sr / 44100.0;
     const auto delay = [&](double samplesAt44k) {
-        return static_cast<std::size_t>(std::max(1L, std::lround(samplesAt44k * scale)));
+        return static_cast<std::size_t>(std::max(1L, std::lround(samplesAt44k * sr / 44100.0)));
     };
     const double time = std::max(0.05, finite(r.time, 1.0));
-    const double wetShare = std::clamp(finite(r.mix), 0.0, 1.0);
-    const float damp =
+    const auto wet = static_cast<float>(std::clamp(finite(r.mix), 0.0, 1.0));
+    const auto damp =
         static_cast<float>(std::exp(-kTwoPi * std::clamp(finite(r.damp, 6000.0), 50.0, 0.45 * sr) / sr));
 
-    constexpr std::array<double, 4> kEarly{0.0, 317.0, 587.0,
-                                           863.0};  // samples at 44.1 kHz, after the predelay
+    constexpr std::array<double, 4> kEarly{0.0, 317.0, 587.0, 863.0};  // at 44.1 kHz, after the predelay
     constexpr std::array<float, 4> kEarlyGain{0.55f, 0.42f, 0.33f, 0.25f};
     constexpr std::array<double, 8> kCombs{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
     constexpr std::array<double, 4> kAllPasses{556, 441, 341, 225};
 
     const std::size_t predelay = static_cast<std::size_t>(toSamples(r.predelay, sampleRate));
-    std::vector<float> line(predelay + delay(kEarly.back()) + 1, 0.0f);
+    std::array<std::size_t, kEarly.size()> taps{};
+    for (std::size_t i = 0; i < kEarly.size(); ++i) taps[i] = predelay + delay(kEarly[i]);
+    std::vector<float> line(taps.back() + 1, 0.0f);
     std::size_t lineAt = 0;
 
-    struct Comb {
+    struct Delay {
         std::vector<float> buffer;
         std::size_t at = 0;
         float feedback = 0.0f;
         float store = 0.0f;
+        float read() const { return buffer[at]; }
+        void write(float v) {
+            buffer[at] = v;
+            if (++at == buffer.size()) at = 0;
+        }
     };
-    std::array<Comb, kCombs.size()> combs;
+    std::array<Delay, kCombs.size()> combs;
     for (std::size_t i = 0; i < kCombs.size(); ++i) {
         combs[i].buffer.assign(delay(kCombs[i]), 0.0f);
         // Each pass round the comb loses its share of the 60 dB the tail falls in `time`.
         combs[i].feedback =
             static_cast<float>(std::pow(0.001, static_cast<double>(combs[i].buffer.size()) / (time * sr)));
     }
-    struct AllPass {
-        std::vector<float> buffer;
-        std::size_t at = 0;
-    };
-    std::array<AllPass, kAllPasses.size()> allPasses;
+    std::array<Delay, kAllPasses.size()> allPasses;
     for (std::size_t i = 0; i < kAllPasses.size(); ++i)
         allPasses[i].buffer.assign(delay(kAllPasses[i]), 0.0f);
-
-    std::array<std::size_t, kEarly.size()> taps{};
-    for (std::size_t i = 0; i < kEarly.size(); ++i) taps[i] = predelay + delay(kEarly[i]);
 
     const auto process = [&](float x) {
         line[lineAt] = x;
         float early = 0.0f;
         for (std::size_t i = 0; i < taps.size(); ++i)
-            early += line[(lineAt + line.size() - taps[i]) % line.size()] * kEarlyGain[i];
-        lineAt = (lineAt + 1) % line.size();
+            early +=
+                line[lineAt >= taps[i] ? lineAt - taps[i] : lineAt + line.size() - taps[i]] * kEarlyGain[i];
+        if (++lineAt == line.size()) lineAt = 0;
 
         const float in = early * 0.12f;
         float tail = 0.0f;
-        for (Comb& c : combs) {
-            const float y = c.buffer[c.at];
+        for (Delay& c : combs) {
+            const float y = c.read();
             c.store = y * (1.0f - damp) + c.store * damp;
-            c.buffer[c.at] = in + c.store * c.feedback;
-            c.at = (c.at + 1) % c.buffer.size();
+            c.write(in + c.store * c.feedback);
             tail += y;
         }
-        for (AllPass& a : allPasses) {
-            const float b = a.buffer[a.at];
-            a.buffer[a.at] = tail + b * 0.5f;
-            a.at = (a.at + 1) % a.buffer.size();
+        for (Delay& a : allPasses) {
+            const float b = a.read();
+            a.write(tail + b * 0.5f);
             tail = b - tail;
         }
         return early * 0.5f + tail;
     };
 
     const std::vector<float> dry = mix;
-    if (loop)
-        for (float x : dry) process(x);
-    const auto dryShare = static_cast<float>(1.0 - wetShare);
-    for (std::size_t i = 0; i < dry.size(); ++i)
-        mix[i] = dry[i] * dryShare + process(dry[i]) * static_cast<float>(wetShare);
+    if (loop) {
+        // What is older than twice the tail's time has fallen by 120 dB: the loop's last stretch
+        // is enough to start from.
+        const std::size_t lead =
+            std::min(dry.size(), static_cast<std::size_t>(toSamples(2.0 * time, sampleRate)) + line.size() +
+                                     delay(kCombs.back()));
+        for (std::size_t i = dry.size() - lead; i < dry.size(); ++i) process(dry[i]);
+    }
+    for (std::size_t i = 0; i < dry.size(); ++i) mix[i] = dry[i] * (1.0f - wet) + process(dry[i]) * wet;
 
     if (!loop) {
         const auto fade = std::min(mix.size(), static_cast<std::size_t>(toSamples(kTailFade, sampleRate)));
@@ -514,7 +515,7 @@ Clip synthesize(std::string name, const Recipe& recipe, int sampleRate) {
     std::vector<float> mix(reach, 0.0f);
     for (const Part& p : parts) renderVoice(p.voice, p.seed, clip.sampleRate, mix);
     if (reach > frames) {
-        for (std::size_t i = frames; i < reach; ++i) mix[i % frames] += mix[i];
+        for (std::size_t i = frames, j = 0; i < reach; ++i, j = j + 1 == frames ? 0 : j + 1) mix[j] += mix[i];
         mix.resize(frames);
     }
 

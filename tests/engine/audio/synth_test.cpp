@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/synth.h"
 
 namespace eng::audio {
@@ -47,6 +49,11 @@ Voice tone(Wave wave, float freq, float duration) {
     v.envelope = {0.0f, 0.0f, 1.0f, 0.0f};
     v.volume = 0.5f;
     return v;
+}
+
+// One clip's recipe from the game's file, as JSON text.
+std::string recipeText(const char* name) {
+    return nlohmann::json::parse(std::ifstream("content/sounds.json"))["clips"][name].dump();
 }
 
 Recipe effect(std::vector<Voice> voices) {
@@ -354,26 +361,67 @@ TEST(Synth, GameSoundsLoadAndAreAudible) {
     std::string error;
     const auto clips = loadClipLibrary("content/sounds.json", error);
     ASSERT_TRUE(clips) << error;
-    const char* names[] = {"ButtonClick",   "MenuBG",    "GamePlayBG", "ready",
-                           "levelcomplete", "levelfail", "moneybag",   "Achievment",
-                           "PowerUp",       "Shoot",     "TankShot",   "ShellHit",
-                           "EnemyShot",     "EnemyHit",  "BossShot",   "Explosion"};
+    const char* names[] = {
+        "ButtonClick",  "MenuBG",       "GamePlayBG",    "ready",           "levelcomplete", "levelfail",
+        "moneybag",     "Achievment",   "PowerUp",       "Shoot",           "TankShot",      "ShellHit",
+        "EnemyShot",    "EnemyHit",     "BossShot",      "ShotT1",          "ShotT2",        "ShotT3",
+        "ShotT4",       "ShotT5",       "LobThunk",      "MortarShot",      "SpecialShot",   "ArmourHit",
+        "WallHit",      "SpecialBlast", "TankExplosion", "BarrelExplosion", "PickupHealth",  "PickupShield",
+        "PickupDamage", "LavaHiss"};
     EXPECT_EQ(clips->size(), std::size(names));
     for (const char* name : names) {
         auto it = std::find_if(clips->begin(), clips->end(), [&](const Clip& c) { return c.name == name; });
         ASSERT_NE(it, clips->end()) << name;
         const bool music = it->name == "MenuBG" || it->name == "GamePlayBG";
         if (music) {
-            EXPECT_GE(it->length(), 8.0f) << name;
-            EXPECT_LE(it->length(), 16.0f) << name;
+            EXPECT_GE(it->length(), 16.0f) << name;
+            EXPECT_LE(it->length(), 32.0f) << name;
         } else {
             EXPECT_GT(it->length(), 0.01f) << name;
-            EXPECT_LT(it->length(), 3.0f) << name;
+            EXPECT_LT(it->length(), 5.0f) << name;
         }
         const Level l = measure(it->samples);
         EXPECT_GT(l.peak, 0.25) << name;
         EXPECT_GT(l.rms, 0.02) << name;
         EXPECT_LT(l.clipped, 0.001) << name;
+    }
+    // Rendered on several threads, each clip is what rendering it alone gives.
+    std::string again;
+    const auto one =
+        parseClipLibrary(R"({"clips": {"GamePlayBG": )" + recipeText("GamePlayBG") + "}}", "one", again);
+    ASSERT_TRUE(one) << again;
+    const auto it =
+        std::find_if(clips->begin(), clips->end(), [](const Clip& c) { return c.name == "GamePlayBG"; });
+    EXPECT_EQ(one->front().samples, it->samples);
+}
+
+// The game's loops: the step from the last sample to the first is no bigger than the steps
+// around it, and music loops after a whole number of beats.
+TEST(Synth, GameLoopsJoinSmoothlyAndMusicLoopsOnTheBeat) {
+    std::string error;
+    const auto clips = loadClipLibrary("content/sounds.json", error);
+    ASSERT_TRUE(clips) << error;
+    const auto game = nlohmann::json::parse(std::ifstream("content/sounds.json"));
+    for (const char* name : {"MenuBG", "GamePlayBG", "LavaHiss"}) {
+        const auto it =
+            std::find_if(clips->begin(), clips->end(), [&](const Clip& c) { return c.name == name; });
+        ASSERT_NE(it, clips->end()) << name;
+        const std::vector<std::int16_t>& s = it->samples;
+        const std::size_t near = static_cast<std::size_t>(it->sampleRate / 100);  // 10 ms either side
+        ASSERT_GT(s.size(), 4 * near);
+        int steps = 0;
+        for (std::size_t i = 1; i < near; ++i)
+            steps =
+                std::max({steps, std::abs(s[i] - s[i - 1]), std::abs(s[s.size() - i] - s[s.size() - i - 1])});
+        EXPECT_LE(std::abs(s.front() - s.back()), steps) << name;
+        EXPECT_GT(steps, 0) << name << " is not silent at its seam";
+
+        const auto& recipe = game["clips"][name];
+        if (recipe.value("kind", "") != "music") continue;
+        const double beats =
+            static_cast<double>(s.size()) * recipe["tempo"].get<double>() / 60.0 / it->sampleRate;
+        EXPECT_NEAR(beats, std::round(beats), 1.0 / 64) << name;
+        EXPECT_EQ(std::fmod(std::round(beats), 4.0), 0.0) << name << ": whole bars of four";
     }
 }
 
