@@ -40,9 +40,9 @@ class AudioManager final : public eng::Component {
 public:
     static inline eng::Ref<AudioManager> instance;
     std::vector<Sound> sounds;
-    // Placed sounds are heard at full volume this near the listener (about the camera's distance
-    // from the player's tank) and no quieter than they are this far off.
-    float minDistance = 25.f;
+    // Placed sounds are heard at full volume this near the listener (a little over the camera's
+    // distance from the player's muzzles) and no quieter than they are this far off.
+    float minDistance = 30.f;
     float maxDistance = 150.f;
     template <class V>
     void fields(V& v) {
