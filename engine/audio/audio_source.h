@@ -5,23 +5,29 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/clip.h"
+#include "engine/audio/synth.h"
 #include "engine/core/world.h"
 
 namespace eng {
 
 class ContentLibrary;
 
-// A clip in the content library (generated from content/sounds.json at start-up).
+// A clip in the content library, synthesised from content/sounds.json. A long one (the music) is
+// rendered when it is first played rather than at start-up: until then it has its length and keeps
+// its recipe, and a source playing it renders it first.
 class AudioClip final : public Asset {
 public:
     static constexpr AssetKind kKind = AssetKind::AudioClip;
     static constexpr const char* kKindName = "audioclip";
     AssetKind kind() const override { return kKind; }
-    audio::Clip clip;
+    mutable audio::Clip clip;
+    mutable std::optional<audio::Recipe> recipe;  // still to render
     float length() const { return clip.length(); }
+    void render() const;
 };
 
 class AudioService final : public System {
@@ -78,14 +84,17 @@ public:
 
 private:
     void apply();
+    void bind(const AudioClip* c);
+    void prepare();  // renders a clip still to render, and hands the channel its samples
     audio::AudioSystem* audio_ = nullptr;
     audio::ChannelId channel_ = 0;
+    const std::int16_t* bound_ = nullptr;  // the samples the channel was handed
 };
 
-// Loads content/sounds.json (recipes), synthesises every clip and adds it to the library as an
-// AudioClip asset. False (with the errors in the library) when the file is broken. Without
-// `render` the clips have their lengths but no samples: all that logical playback needs, at next
-// to no cost, for runs that hear nothing.
+// Loads content/sounds.json (recipes), synthesises every clip (the long ones on their first play)
+// and adds it to the library as an AudioClip asset. False (with the errors in the library) when the
+// file is broken. Without `render` the clips have their lengths but no samples: all that logical
+// playback needs, at next to no cost, for runs that hear nothing.
 bool loadSoundLibrary(ContentLibrary& content, const std::filesystem::path& recipesFile, bool render = true);
 void registerAudioTypes();
 

@@ -320,14 +320,14 @@ void renderAll(std::size_t count, RenderOne renderOne, Cost cost) {
 
 }  // namespace
 
-std::optional<std::vector<Clip>> parseClipLibrary(std::string_view text, std::string_view fileLabel,
-                                                  std::string& error, int sampleRate, bool render) {
+std::optional<RecipeList> parseRecipes(std::string_view text, std::string_view fileLabel,
+                                       std::string& error) {
     std::optional<json::Document> doc = json::parse(text, fileLabel, error);
     if (!doc) return std::nullopt;
     const Value& root = doc->root();
 
     Reader r(fileLabel);
-    std::vector<std::pair<std::string, Recipe>> recipes;
+    RecipeList recipes;
     const auto check = [&]() -> bool {
         if (!r.object(root) || !r.onlyKeys(root, {"clips"})) return false;
         const Value* clips = root.find("clips");
@@ -354,22 +354,10 @@ std::optional<std::vector<Clip>> parseClipLibrary(std::string_view text, std::st
         error = r.error();
         return std::nullopt;
     }
-
-    std::vector<Clip> clips(recipes.size());
-    if (!render) {
-        for (std::size_t i = 0; i < recipes.size(); ++i)
-            clips[i] = lengthOnly(recipes[i].first, recipes[i].second, sampleRate);
-        return clips;
-    }
-    renderAll(
-        recipes.size(),
-        [&](std::size_t i) { clips[i] = synthesize(recipes[i].first, recipes[i].second, sampleRate); },
-        [&](std::size_t i) { return recipeFrames(recipes[i].second, sampleRate); });
-    return clips;
+    return recipes;
 }
 
-std::optional<std::vector<Clip>> loadClipLibrary(const std::filesystem::path& file, std::string& error,
-                                                 int sampleRate, bool render) {
+std::optional<RecipeList> loadRecipes(const std::filesystem::path& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.generic_string() + ": cannot open the file";
@@ -381,7 +369,37 @@ std::optional<std::vector<Clip>> loadClipLibrary(const std::filesystem::path& fi
         error = file.generic_string() + ": cannot read the file";
         return std::nullopt;
     }
-    return parseClipLibrary(text.str(), file.generic_string(), error, sampleRate, render);
+    return parseRecipes(text.str(), file.generic_string(), error);
+}
+
+std::vector<Clip> synthesizeAll(const RecipeList& recipes, int sampleRate) {
+    std::vector<Clip> clips(recipes.size());
+    renderAll(
+        recipes.size(),
+        [&](std::size_t i) { clips[i] = synthesize(recipes[i].first, recipes[i].second, sampleRate); },
+        [&](std::size_t i) { return recipeFrames(recipes[i].second, sampleRate); });
+    return clips;
+}
+
+namespace {
+std::optional<std::vector<Clip>> clipsOf(std::optional<RecipeList> recipes, int sampleRate, bool render) {
+    if (!recipes) return std::nullopt;
+    if (render) return synthesizeAll(*recipes, sampleRate);
+    std::vector<Clip> clips;
+    clips.reserve(recipes->size());
+    for (const auto& [name, recipe] : *recipes) clips.push_back(lengthOnly(name, recipe, sampleRate));
+    return clips;
+}
+}  // namespace
+
+std::optional<std::vector<Clip>> parseClipLibrary(std::string_view text, std::string_view fileLabel,
+                                                  std::string& error, int sampleRate, bool render) {
+    return clipsOf(parseRecipes(text, fileLabel, error), sampleRate, render);
+}
+
+std::optional<std::vector<Clip>> loadClipLibrary(const std::filesystem::path& file, std::string& error,
+                                                 int sampleRate, bool render) {
+    return clipsOf(loadRecipes(file, error), sampleRate, render);
 }
 
 }  // namespace eng::audio

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/clip.h"
@@ -130,6 +131,14 @@ std::optional<float> noteFrequency(std::string_view name);
 // Unknown fields are errors. On bad input these return nullopt with one message naming the file,
 // the JSON path and what was expected; they never throw. Clips come in file order. With `render`
 // false the clips have their length (Clip::frames) but no samples: enough for logical playback.
+// The recipes alone, by name in file order, checked as the clip libraries check them.
+using RecipeList = std::vector<std::pair<std::string, Recipe>>;
+std::optional<RecipeList> parseRecipes(std::string_view json, std::string_view fileLabel, std::string& error);
+std::optional<RecipeList> loadRecipes(const std::filesystem::path& file, std::string& error);
+// Every clip of the list, rendered a few at a time on helper threads (where there are any), the
+// longest first; each clip is rendered whole on one thread, so its samples never depend on them.
+std::vector<Clip> synthesizeAll(const RecipeList& recipes, int sampleRate = 22050);
+
 std::optional<std::vector<Clip>> parseClipLibrary(std::string_view json, std::string_view fileLabel,
                                                   std::string& error, int sampleRate = 22050,
                                                   bool render = true);

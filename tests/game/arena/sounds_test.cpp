@@ -162,8 +162,9 @@ TEST_F(ArenaSounds, LavaHissesWhileTheTankSitsInItAndStopsWhenItLeavesPausesOrDi
     ASSERT_TRUE(audio().position(plays("LavaHiss").back().channel));
     moveTo(pool + vec3(0.5f, 0, 0.5f));
     step(1);
-    EXPECT_LT(glm::distance(*audio().position(plays("LavaHiss").back().channel), player()->transform().position()),
-              1e-3f)
+    EXPECT_LT(
+        glm::distance(*audio().position(plays("LavaHiss").back().channel), player()->transform().position()),
+        1e-3f)
         << "the hiss follows the tank";
     seconds(2.f);
     EXPECT_TRUE(playing("LavaHiss")) << "it loops";
