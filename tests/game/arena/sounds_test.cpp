@@ -16,14 +16,9 @@ using Event = eng::audio::AudioSystem::Event;
 namespace {
 
 struct ArenaSounds : ArenaFixture {
-    using testing_support::GameFixture::step;  // for the cases' lambdas
-    eng::audio::AudioSystem& audio() { return eng::AudioService::of(world())->system(); }
-    std::vector<Event> plays(const std::string& clip) {
-        std::vector<Event> out;
-        for (const Event& e : audio().events())
-            if (e.kind == Event::Play && e.clip == clip) out.push_back(e);
-        return out;
-    }
+    using testing_support::GameFixture::audio;  // for the cases' lambdas
+    using testing_support::GameFixture::step;
+    std::vector<Event> plays(const std::string& clip) { return soundPlays(clip); }
     bool playing(const std::string& clip) { return isSoundPlaying(clip); }
 };
 

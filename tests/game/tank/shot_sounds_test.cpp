@@ -10,13 +10,7 @@ using Event = eng::audio::AudioSystem::Event;
 namespace {
 
 struct ShotSounds : TankLevel {
-    eng::audio::AudioSystem& audio() { return eng::AudioService::of(world())->system(); }
-    std::vector<Event> plays(const std::string& clip) {
-        std::vector<Event> out;
-        for (const Event& e : audio().events())
-            if (e.kind == Event::Play && e.clip == clip) out.push_back(e);
-        return out;
-    }
+    std::vector<Event> plays(const std::string& clip) { return soundPlays(clip); }
     vec3 muzzle() { return weapon()->Nozzle->transform().position(); }
 };
 
