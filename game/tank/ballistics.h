@@ -56,6 +56,7 @@ public:
     eng::LayerMask layer = eng::LayerMask::all();
     eng::Ref<eng::Camera> cam;
     bool delaytime = false;
+    std::string shotSound;  // played at each launch; none when empty
 
     template <class V>
     void fields(V& v) {
@@ -63,6 +64,7 @@ public:
         v("anim", anim);
         v("animstring", animstring);
         v("layer", layer);
+        v("shotSound", shotSound);
     }
     void start() override;
     void update() override;
@@ -90,6 +92,7 @@ public:
     std::vector<eng::Ref<eng::GameObject>> BossShootPoints;
     int BossI = 0;
     int ShotEffect = 12;
+    std::string shotSound;  // an ordinary launcher's own launch sound; the list's first when empty
     eng::vec3 vo{0.f};
     eng::Ref<eng::Rigidbody> obj;
 
@@ -104,6 +107,7 @@ public:
         v("BossShootPoints", BossShootPoints);
         v("BossI", BossI);
         v("ShotEffect", ShotEffect);
+        v("shotSound", shotSound);
     }
     void start() override;
     void update() override;
