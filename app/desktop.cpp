@@ -24,6 +24,7 @@
 #include "engine/render/renderer.h"
 #include "engine/services/device.h"
 #include "engine/store/store_system.h"
+#include "engine/ui/screen_fit.h"
 
 namespace app {
 
@@ -137,19 +138,19 @@ public:
 
 private:
     eng::platform::Platform& platform() { return window_->platform(); }
-    eng::vec2 pixelSize() const {
-        return {static_cast<float>(window_->pixelWidth()), static_cast<float>(window_->pixelHeight())};
-    }
+    // The game's area of the window (letterboxed where the window's shape asks for it).
+    const eng::Screen& area() { return *host_.world().system<eng::Screen>(); }
+    eng::vec2 areaSize() { return {static_cast<float>(area().width), static_cast<float>(area().height)}; }
     void keepScreenSize();
     // Handles every pending event; true when the window needs a picture whatever the game does.
     bool pumpEvents();
-    bool handle(const Event& e);
+    bool handle(Event e);
     bool takenByOverlay(const Event& e);
     void putAway(bool away);
     bool batterySaver();
     eng::platform::FrameRequest frame();
     void step();
-    void draw() { renderer_->render(host_.world(), window_->pixelWidth(), window_->pixelHeight()); }
+    void draw() { renderer_->render(host_.world(), area().width, area().height, area().x, area().y); }
     void present(bool asked);
     int finish();
 
@@ -176,6 +177,10 @@ int Desktop::open() {
     ws.hidden = shot;
     ws.fullscreen = options_.fullscreen && !shot;
     ws.vsync = !shot;
+    if (options_.windowWidth > 0) {
+        ws.width = options_.windowWidth;
+        ws.height = options_.windowHeight;
+    }
     std::string error;
     window_ = eng::render::GlWindow::create(ws, error);
     if (!window_) {
@@ -187,14 +192,16 @@ int Desktop::open() {
     eng::log::info("desktop: window \"" + window_->platform().title() + "\", " +
                    std::to_string(window_->pixelWidth()) + "x" + std::to_string(window_->pixelHeight()) +
                    ", " + window_->glVersion());
-    renderer_ = eng::render::Renderer::create({}, error);
+    HostSettings settings = hostSettings(options_);
+    eng::render::RendererSettings rs;
+    rs.pictureFolder = settings.contentDir / "ui";
+    renderer_ = eng::render::Renderer::create(rs, error);
     if (!renderer_) {
         std::fprintf(stderr, "tankgame: the renderer does not work on %s: %s\n", window_->glVersion().c_str(),
                      error.c_str());
         return 2;
     }
-    watch_ = std::make_unique<eng::render::PictureWatch>();
-    HostSettings settings = hostSettings(options_);
+    watch_ = std::make_unique<eng::render::PictureWatch>(rs);
     settings.soundDevice = true;
     if (!host_.init(settings, error)) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
@@ -215,10 +222,8 @@ int Desktop::open() {
 }
 
 void Desktop::keepScreenSize() {
-    if (auto* s = host_.world().system<eng::Screen>()) {
-        s->width = std::max(1, window_->pixelWidth());
-        s->height = std::max(1, window_->pixelHeight());
-    }
+    if (auto* s = host_.world().system<eng::Screen>())
+        eng::fitScreen(*s, std::max(1, window_->pixelWidth()), std::max(1, window_->pixelHeight()));
 }
 
 bool Desktop::pumpEvents() {
@@ -229,7 +234,7 @@ bool Desktop::pumpEvents() {
     return redraw;
 }
 
-bool Desktop::handle(const Event& e) {
+bool Desktop::handle(Event e) {
     switch (e.kind) {
     case EventKind::Quit: quit_ = true; return false;
     case EventKind::Resized:
@@ -246,6 +251,15 @@ bool Desktop::handle(const Event& e) {
             keepScreenSize();
         }
         break;
+    case EventKind::PointerDown:
+    case EventKind::PointerMove:
+    case EventKind::PointerUp:
+    case EventKind::TouchDown:
+    case EventKind::TouchMove:
+    case EventKind::TouchUp:
+        // The game sees its own area: a letterboxed window's points start at the area's corner.
+        e.point -= eng::vec2(static_cast<float>(area().x), static_cast<float>(area().y));
+        break;
     default: break;
     }
     if (!takenByOverlay(e)) controls_->handle(e);
@@ -255,7 +269,7 @@ bool Desktop::handle(const Event& e) {
 // A press on the test-ad overlay goes to the overlay, not the game.
 bool Desktop::takenByOverlay(const Event& e) {
     if (e.kind != EventKind::PointerDown && e.kind != EventKind::TouchDown) return false;
-    return eng::render::Renderer::adOverlayClick(host_.world(), e.point, pixelSize());
+    return eng::render::Renderer::adOverlayClick(host_.world(), e.point, areaSize());
 }
 
 // A minimised or hidden window puts the game away, as a phone does an app in the background: the
@@ -287,7 +301,7 @@ void Desktop::step() {
 void Desktop::present(bool asked) {
     std::string diagnostics = showFps_ ? fps_.text() : std::string();
     const bool changed =
-        watch_->changed(host_.world(), window_->pixelWidth(), window_->pixelHeight(), diagnostics);
+        watch_->changed(host_.world(), area().width, area().height, diagnostics, {area().x, area().y});
     if (!changed && !asked) return;
     renderer_->setDiagnostics(std::move(diagnostics));
     draw();

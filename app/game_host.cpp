@@ -99,8 +99,8 @@ bool GameHost::init(const HostSettings& settings, std::string& error) {
     }
     registerAllTypes();
     content_ = std::make_unique<eng::ContentLibrary>();
-    // Clips first: templates name them.
-    bool ok = eng::loadSoundLibrary(*content_, settings.contentDir / "sounds.json");
+    // Clips first: templates name them. A run without a sound device needs only their lengths.
+    bool ok = eng::loadSoundLibrary(*content_, settings.contentDir / "sounds.json", settings.soundDevice);
     if (!content_->loadDirectory(settings.contentDir) || !ok) {
         error = "the content in " + settings.contentDir.string() + " has errors:";
         for (const std::string& e : content_->errors()) error += "\n  " + e;

@@ -11,6 +11,8 @@
 #include "app/game_host.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/screen.h"
+#include "engine/ui/screen_fit.h"
 
 namespace app {
 
@@ -27,6 +29,9 @@ int runHeadless(const Options& options) {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }
+    if (options.windowWidth > 0)
+        if (auto* screen = host.world().system<eng::Screen>())
+            eng::fitScreen(*screen, options.windowWidth, options.windowHeight);
     long long frames = 60LL * 60;  // a minute unless told otherwise
     if (options.frames) frames = *options.frames;
     else if (options.seconds) frames = std::llround(*options.seconds / kFrame);

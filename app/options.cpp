@@ -17,6 +17,9 @@ bool parseNumber(const std::string& s, double& out) {
 
 // Longer runs than this are asked for by mistake; the frame count must fit in a long long.
 constexpr double kMaxSeconds = 1e9;
+// Window sides: big enough for the screens' controls, small enough for any GL's framebuffer.
+constexpr int kMinWindow = 200;
+constexpr int kMaxWindow = 8192;
 
 template <class Int>
 bool parseInt(const std::string& s, Int& out) {
@@ -73,6 +76,17 @@ bool setValue(Options& o, const std::string& name, const std::string& v, std::st
             return false;
         }
         o.seed = n;
+    } else if (name == "--window") {
+        const std::size_t x = v.find('x');
+        int w = 0, h = 0;
+        if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
+            w < kMinWindow || h < kMinWindow || w > kMaxWindow || h > kMaxWindow) {
+            error = "--window needs a size such as 1280x720 (each side " + std::to_string(kMinWindow) +
+                    " to " + std::to_string(kMaxWindow) + "), got '" + v + "'";
+            return false;
+        }
+        o.windowWidth = w;
+        o.windowHeight = h;
     } else {  // --level
         int n = 0;
         if (!parseInt(v, n) || n < 0) {
@@ -85,7 +99,8 @@ bool setValue(Options& o, const std::string& name, const std::string& v, std::st
 }
 
 bool takesValue(const std::string& a) {
-    return a == "--scene" || a == "--seconds" || a == "--frames" || a == "--seed" || a == "--level";
+    return a == "--scene" || a == "--seconds" || a == "--frames" || a == "--seed" || a == "--level" ||
+           a == "--window";
 }
 
 // Options that each make sense alone but not together. (--fullscreen and --battery-saver are
@@ -121,7 +136,8 @@ std::string usage() {
            "  --screenshot FILE     desktop: render --frames frames and write a PNG\n"
            "  --fullscreen          desktop: start in full screen\n"
            "  --battery-saver       desktop: draw 30 pictures a second for this run (the game still\n"
-           "                        steps every 1/60 s); the settings screen has a saved switch for it\n";
+           "                        steps every 1/60 s); the settings screen has a saved switch for it\n"
+           "  --window WxH          the window's size in pixels (headless: the screen's), e.g. 720x1280\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {

@@ -23,6 +23,7 @@ struct Options {
     std::filesystem::path input;       // scripted input (headless)
     std::filesystem::path screenshot;  // desktop: write a PNG after --frames
     bool fullscreen = false;
+    int windowWidth = 0, windowHeight = 0;  // --window WxH; 0: the default 1280 x 720
     bool batterySaver = false;  // desktop: 30 pictures a second for this run, whatever the setting
     bool progress = false;      // print a progress line while running headless
     bool verbose = false;       // show the game's diagnostic log lines

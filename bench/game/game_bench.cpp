@@ -261,6 +261,19 @@ void BM_StartUpToMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToMenu)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Frames until the level scene's first frame with the tank and the arena has run (a manager that
+// `previous` names does not count), then the navigation mesh; false when that never comes.
+bool untilLevelReady(app::GameHost& host, const eng::Ref<ZuvTankGameManager>& previous = {}) {
+    bool ready = false;
+    for (int f = 0; f < 600 && !ready; ++f) {
+        host.frame(kFrame);
+        ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
+        ready = gm && gm != previous.get() && gm->Player && gm->LevelGO;
+    }
+    if (auto* nav = eng::NavigationSystem::of(host.world())) return ready && nav->mesh(host.world());
+    return ready;
+}
+
 // The busiest level's scene load: from the request to its first frame with the tank, the arena and
 // the navigation mesh.
 void BM_LevelLoad(benchmark::State& state) {
@@ -271,18 +284,36 @@ void BM_LevelLoad(benchmark::State& state) {
         std::string error;
         state.ResumeTiming();
         game::prepareDirectStart(host->world(), "RealGamePlay", kBusiestLevel, error);
-        bool ready = false;
-        for (int f = 0; f < 600 && !ready; ++f) {
-            host->frame(kFrame);
-            ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
-            ready = gm && gm->Player && gm->LevelGO;
-        }
-        if (auto* nav = eng::NavigationSystem::of(host->world())) nav->mesh(host->world());
+        if (!untilLevelReady(*host)) return state.SkipWithError("the level did not start");
         state.PauseTiming();
         host.reset();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LevelLoad)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The same level loaded again in the same game (a retry): the arena's navigation mesh is the one
+// built for the first load.
+void BM_LevelReload(benchmark::State& state) {
+    int kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto host = boot("", 0);
+        if (!host) return state.SkipWithError("the game did not boot");
+        std::string error;
+        game::prepareDirectStart(host->world(), "RealGamePlay", kBusiestLevel, error);
+        if (!untilLevelReady(*host)) return state.SkipWithError("the level did not start");
+        const eng::Ref<ZuvTankGameManager> first = ZuvTankGameManager::Instance;
+        state.ResumeTiming();
+        host->world().scenes().loadAsync("RealGamePlay");
+        if (!untilLevelReady(*host, first)) return state.SkipWithError("the level did not start again");
+        state.PauseTiming();
+        kept += eng::NavigationSystem::of(host->world())->reuseCount();
+        host.reset();
+        state.ResumeTiming();
+    }
+    state.counters["meshesKept"] = static_cast<double>(kept) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LevelReload)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,15 +1,21 @@
-// PhysicsWorld against bare Bullet on identical worlds: 500 ray casts, and one step of an arena with
-// crates, moving tanks, a hundred flying shells and static walls. The bare world gets the same
-// bodies, the same pair rules (everything but static-static) and the same kinematic updates.
+// PhysicsWorld against bare Bullet on identical worlds: one step of an arena with crates, moving
+// tanks, a hundred flying shells and static walls (the bare world gets the same bodies, the same
+// pair rules, everything but static-static, and the same kinematic updates), and 500 ray casts over
+// that arena, against the same work on bare Bullet with the same hits and against Bullet's own ray
+// test (see RayWorlds).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/physics_world.h"
+#include "engine/physics/ray_queries.h"
 
 extern btScalar gDbvtMargin;  // Bullet's broadphase margin, which our worlds set
 
@@ -77,10 +83,12 @@ void kinematicPoses(int step, std::vector<Pose>& out) {
 
 struct Ours {
     PhysicsWorld w;
+    std::vector<BodyId> all;  // in arena() order
     std::vector<BodyId> kinematic;
     Ours() {
         for (const BodyDesc& d : arena()) {
             const BodyId id = w.addBody(d);
+            all.push_back(id);
             if (d.kind == BodyKind::Kinematic) kinematic.push_back(id);
         }
     }
@@ -219,44 +227,136 @@ std::vector<Ray> rays() {
 
 constexpr float kRayLength = 50.f;
 
-void BM_Rays500Ours(benchmark::State& state) {
-    Ours w;
-    std::vector<Pose> poses;
-    int n = 0;
-    warmUp(w, poses, n);
-    const auto list = rays();
+// The arena of the step benchmark after its warm-up, as our world holds it, and the same bodies
+// (Bullet's own shapes, built as our world builds them) at the same poses in a bare Bullet
+// collision world. The same work is Bullet's broadphase walk along each ray with the exact box and
+// ball tests our ray casts use: both must hit the same body at the same distance on every ray,
+// which the set-up checks. Bullet's own ray test, its convex cast on each body met, is a different
+// piece of work that answers some rays differently (on box edges, and for rays starting within
+// a few millimetres of a box): it is measured too, and its differences counted.
+struct RayWorlds {
+    Ours ours;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    mutable btDbvtBroadphase broadphase;  // its ray walk keeps a stack of its own
+    btCollisionWorld bare{&dispatcher, &broadphase, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<Ray> list = rays();
+    std::string mismatch;   // empty when the same work gives the same answer on every ray
+    int convexDiffers = 0;  // rays Bullet's own ray test answers differently
+
+    struct Hit {
+        int body = -1;  // position in arena(); -1 for none
+        float distance = 0.f;
+    };
+
+    RayWorlds() {
+        std::vector<Pose> poses;
+        int n = 0;
+        warmUp(ours, poses, n);
+        gDbvtMargin = kBroadphaseMargin;
+        const std::vector<BodyDesc> descs = arena();
+        for (std::size_t i = 0; i < descs.size(); ++i) {
+            const BodyDesc& d = descs[i];
+            if (d.shape.type == ShapeType::Box) {
+                const glm::vec3 h = d.shape.halfExtents;
+                shapes.push_back(std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z)));
+            } else {
+                shapes.push_back(std::make_unique<btSphereShape>(d.shape.radius));
+            }
+            const Pose p = ours.w.pose(ours.all[i]);
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(shapes.back().get());
+            o->setWorldTransform(
+                btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
+                            btVector3(p.position.x, p.position.y, p.position.z)));
+            o->setUserIndex(static_cast<int>(i));
+            bare.addCollisionObject(o.get());
+            objects.push_back(std::move(o));
+        }
+        bare.updateAabbs();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Hit a = oursCast(list[i]), b = bareExact(list[i]), c = bareConvex(list[i]);
+            if (mismatch.empty() && (a.body != b.body || std::abs(a.distance - b.distance) > 1e-4f))
+                mismatch = "ray " + std::to_string(i) + ": ours hits body " + std::to_string(a.body) +
+                           ", the bare world's exact tests " + std::to_string(b.body);
+            convexDiffers += a.body != c.body;
+        }
+    }
+    ~RayWorlds() {
+        for (auto& o : objects) bare.removeCollisionObject(o.get());
+    }
+
+    Hit oursCast(const Ray& r) const {
+        const auto hit = ours.w.raycast(r.from, r.dir, kRayLength, kAllLayers);
+        if (!hit) return {};
+        const auto at = std::find(ours.all.begin(), ours.all.end(), hit->body);
+        return {static_cast<int>(at - ours.all.begin()), hit->distance};
+    }
+
+    // Bullet's broadphase walk, the exact tests on each body it meets, the closest hit kept.
+    Hit bareExact(const Ray& r) const {
+        const glm::vec3 end = r.from + r.dir * kRayLength;
+        const btVector3 from(r.from.x, r.from.y, r.from.z), to(end.x, end.y, end.z);
+        btScalar closest = 1.f;
+        const btCollisionObject* hit = nullptr;
+        rays::BroadphaseRay walk(from, to, [&](const btBroadphaseProxy& proxy) {
+            const auto& co = *static_cast<const btCollisionObject*>(proxy.m_clientObject);
+            btScalar fraction;
+            btVector3 normal;
+            if (rays::rayEnters(rays::primitiveOf(co), from, to, fraction, normal) && fraction < closest) {
+                closest = fraction;
+                hit = &co;
+            }
+            return true;
+        });
+        broadphase.rayTest(from, to, walk);
+        if (!hit) return {};
+        return {hit->getUserIndex(), closest * kRayLength};
+    }
+
+    // Bullet's own ray test.
+    Hit bareConvex(const Ray& r) const {
+        const btVector3 from(r.from.x, r.from.y, r.from.z);
+        const glm::vec3 end = r.from + r.dir * kRayLength;
+        const btVector3 to(end.x, end.y, end.z);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        bare.rayTest(from, to, cb);
+        if (!cb.hasHit()) return {};
+        return {cb.m_collisionObject->getUserIndex(), cb.m_closestHitFraction * kRayLength};
+    }
+};
+
+template <class Cast>
+void timeRays(benchmark::State& state, Cast cast) {
+    RayWorlds w;
+    if (!w.mismatch.empty()) return state.SkipWithError(w.mismatch.c_str());
     int hits = 0;
     for (auto _ : state) {
-        for (const Ray& r : list) hits += w.w.raycast(r.from, r.dir, kRayLength, kAllLayers).has_value();
+        for (const Ray& r : w.list) hits += cast(w, r).body >= 0;
         benchmark::DoNotOptimize(hits);
     }
     state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    state.counters["convexDiffers"] = w.convexDiffers;
 }
 
+// Our ray casts; the same work on a bare Bullet world (its broadphase, the same exact tests), the
+// baseline; and Bullet's own ray test over the same bodies, which answers some rays differently.
+void BM_Rays500Ours(benchmark::State& state) {
+    timeRays(state, [](const RayWorlds& w, const Ray& r) { return w.oursCast(r); });
+}
 void BM_Rays500Bare(benchmark::State& state) {
-    Bare w(true);
-    std::vector<Pose> poses;
-    int n = 0;
-    warmUp(w, poses, n);
-    const auto list = rays();
-    int hits = 0;
-    for (auto _ : state) {
-        for (const Ray& r : list) {
-            const btVector3 from(r.from.x, r.from.y, r.from.z);
-            const glm::vec3 end = r.from + r.dir * kRayLength;
-            const btVector3 to(end.x, end.y, end.z);
-            btCollisionWorld::ClosestRayResultCallback cb(from, to);
-            w.world.rayTest(from, to, cb);
-            hits += cb.hasHit();
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    timeRays(state, [](const RayWorlds& w, const Ray& r) { return w.bareExact(r); });
+}
+void BM_Rays500BulletRayTest(benchmark::State& state) {
+    timeRays(state, [](const RayWorlds& w, const Ray& r) { return w.bareConvex(r); });
 }
 
 BENCHMARK(BM_StepOurs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepBare)->ArgName("deterministicPairs")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Rays500Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Rays500Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rays500BulletRayTest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

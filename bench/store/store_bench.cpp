@@ -1,6 +1,11 @@
-// The store's reads against a bare unordered_map of the same keys, and its durable writes.
-// Write benchmarks report per-write percentiles (p50_us, p99_us, max_us) besides the mean, since
-// a WAL checkpoint now and then makes the mean say little about a typical write.
+// The store's reads against a bare unordered_map of the same keys, and its writes.
+// What a write's durability covers: when setInt returns, the change is in the write-ahead log, in
+// the operating system's hands, so a killed process loses nothing (scripts/crash-store); it is not
+// yet forced to the disk (synchronous=NORMAL), so a power cut or an operating system crash may take
+// the writes since the last checkpoint. The checkpoint forces the log to the disk and copies it into
+// the main file; the game runs it at scene loads. The write benchmarks report per-write
+// percentiles (p50_us, p99_us, max_us) besides the mean; the checkpoint benchmark times a few
+// writes followed by the checkpoint that makes them survive a power cut.
 #include "engine/store/store.h"
 
 #include <benchmark/benchmark.h>
@@ -135,5 +140,38 @@ void BM_StorePurchaseBatch(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_StorePurchaseBatch)->MinTime(2.0);
+
+// `state.range(0)` writes to as many keys, then the checkpoint: a write's whole cost until it
+// survives a power cut. perWrite_* are a round's time (its writes and the checkpoint) shared among
+// its writes, median and mean; checkpoint_* time the checkpoint alone. The disk's own waits make
+// the mean swing far more than the median.
+void BM_StoreWritesThenCheckpoint(benchmark::State& state) {
+    ScratchDir dir;
+    auto store = eng::Store::open(dir.path() / "progress.db");
+    const auto keys = makeKeys(static_cast<int>(state.range(0)));
+    std::vector<double> rounds, checkpoints;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& key : keys) store->setInt(key, n++);
+        const auto written = std::chrono::steady_clock::now();
+        store->checkpoint();
+        const auto end = std::chrono::steady_clock::now();
+        checkpoints.push_back(std::chrono::duration<double, std::micro>(end - written).count());
+        rounds.push_back(std::chrono::duration<double, std::micro>(end - start).count() /
+                         static_cast<double>(keys.size()));
+    }
+    if (rounds.empty()) return;
+    double total = 0.0;
+    for (double r : rounds) total += r;
+    state.counters["perWrite_mean_us"] = total / static_cast<double>(rounds.size());
+    std::sort(rounds.begin(), rounds.end());
+    std::sort(checkpoints.begin(), checkpoints.end());
+    state.counters["perWrite_p50_us"] = rounds[rounds.size() / 2];
+    state.counters["checkpoint_p50_us"] = checkpoints[checkpoints.size() / 2];
+    state.counters["checkpoint_max_us"] = checkpoints.back();
+}
+// A checkpoint after every write; after three, about what the game writes between two scene loads.
+BENCHMARK(BM_StoreWritesThenCheckpoint)->Arg(1)->Arg(3)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

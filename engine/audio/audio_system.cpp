@@ -14,9 +14,13 @@ namespace {
 constexpr std::size_t kMaxEvents = 8192;  // a soak run must not grow without end
 constexpr float kMinPitch = 1.0f / 64.0f;
 constexpr float kMaxPitch = 16.0f;
+constexpr float kMinDistance = 0.01f;
 
 float clampVolume(float v) {
     return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+bool finitePoint(vec3 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 float clampPitch(float p) {
     return std::isfinite(p) ? std::clamp(p, kMinPitch, kMaxPitch) : 1.0f;
@@ -66,7 +70,8 @@ const AudioSystem::Channel* AudioSystem::find(ChannelId channel) const {
 
 void AudioSystem::record(Event::Kind kind, ChannelId id, const Channel& channel) {
     if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
-    events_.push_back(Event{kind, id, channel.clip ? channel.clip->name : std::string(), channel.volume});
+    events_.push_back(
+        Event{kind, id, channel.clip ? channel.clip->name : std::string(), channel.volume, channel.position});
 }
 
 ChannelId AudioSystem::createChannel() {
@@ -154,6 +159,46 @@ void AudioSystem::setLooping(ChannelId channel, bool looping) {
 bool AudioSystem::looping(ChannelId channel) const {
     const Channel* c = find(channel);
     return c && c->looping;
+}
+
+void AudioSystem::place(ChannelId channel, const std::optional<vec3>& position) {
+    Channel* c = find(channel);
+    if (!c) return;
+    // A position that is not a point (a NaN from a broken transform) would silence the device's mix.
+    if (position && !finitePoint(*position)) return;
+    c->position = position;
+    if (c->backendId) backend_->place(c->backendId, position);
+}
+
+std::optional<vec3> AudioSystem::position(ChannelId channel) const {
+    const Channel* c = find(channel);
+    return c ? c->position : std::nullopt;
+}
+
+void AudioSystem::setDistances(ChannelId channel, float minDistance, float maxDistance) {
+    Channel* c = find(channel);
+    if (!c) return;
+    c->minDistance = std::isfinite(minDistance) ? std::max(minDistance, kMinDistance) : 1.0f;
+    c->maxDistance = std::isfinite(maxDistance) ? std::max(maxDistance, c->minDistance) : c->minDistance;
+    if (c->backendId) backend_->setDistances(c->backendId, c->minDistance, c->maxDistance);
+}
+
+void AudioSystem::setListener(const Listener& listener) {
+    // A camera can hand over a broken pose; the listener stays where it was rather than deafen.
+    const bool usable = finitePoint(listener.position) && finitePoint(listener.forward) &&
+                        finitePoint(listener.up) && glm::length(listener.forward) > 1e-6f &&
+                        glm::length(listener.up) > 1e-6f;
+    if (!usable) return;
+    listener_ = listener;
+    backend_->setListener(listener);
+}
+
+float AudioSystem::heardVolume(ChannelId channel) const {
+    const Channel* c = find(channel);
+    if (!c) return 0.0f;
+    if (!c->position) return c->volume;
+    return c->volume *
+           distanceGain(glm::distance(*c->position, listener_.position), c->minDistance, c->maxDistance);
 }
 
 bool AudioSystem::isPlaying(ChannelId channel) const {

@@ -2,11 +2,15 @@
 // The system keeps every channel's state itself (playing, volume, pitch, loop), advanced by the
 // real time given to update(), so isPlaying reads the same whichever backend makes the sound:
 // a one-shot plays for clip length / pitch, a looping one until stopped, a muted one still plays.
-// Unknown channel ids are ignored (logged once). Single-threaded, like the rest of the frame.
+// A channel is heard flat (music, the interface) until it is given a position; then it is heard
+// from there by the listener, quieter with distance (distanceGain), and the system keeps where it
+// is so that headless runs can tell what would be heard. Unknown channel ids are ignored (logged
+// once). Single-threaded, like the rest of the frame.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +44,17 @@ public:
     float pitch(ChannelId channel) const;
     void setLooping(ChannelId channel, bool looping);
     bool looping(ChannelId channel) const;
+    // nullopt: heard flat again.
+    void place(ChannelId channel, const std::optional<vec3>& position);
+    std::optional<vec3> position(ChannelId channel) const;
+    // Full volume within minDistance, no quieter beyond maxDistance (at least minDistance); the
+    // nearest kept is 0.01. A new channel has 1 and 500.
+    void setDistances(ChannelId channel, float minDistance, float maxDistance);
+    void setListener(const Listener& listener);
+    const Listener& listener() const { return listener_; }
+    // The volume the listener hears the channel at, panning aside: volume, times distanceGain
+    // when it is placed.
+    float heardVolume(ChannelId channel) const;
     bool isPlaying(ChannelId channel) const;
     bool exists(ChannelId channel) const;
 
@@ -50,12 +65,14 @@ public:
     bool paused() const { return paused_; }
 
     // Every play, and every stop that cut a playing sound (stop, setClip, destroyChannel), with
-    // the clip's name and the channel's volume at that moment. Keeps the latest few thousand.
+    // the clip's name, the channel's volume and where it was placed at that moment. Keeps the
+    // latest few thousand.
     struct Event {
         enum Kind { Play, Stop } kind;
         ChannelId channel;
         std::string clip;
         float volume;
+        std::optional<vec3> position;
     };
     const std::vector<Event>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
@@ -69,6 +86,9 @@ private:
         float volume = 1.0f;
         float pitch = 1.0f;
         bool looping = false;
+        std::optional<vec3> position;
+        float minDistance = 1.0f;
+        float maxDistance = 500.0f;
         PlayClock clock;
     };
     Channel* find(ChannelId channel);
@@ -78,6 +98,7 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     std::unordered_map<ChannelId, Channel> channels_;
     std::vector<Event> events_;
+    Listener listener_;
     ChannelId next_ = 1;
     mutable bool warnedUnknown_ = false;
     bool warnedBackendFull_ = false;

@@ -1,10 +1,17 @@
 #include "engine/audio/backend.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng::audio {
 
 AudioBackend::~AudioBackend() = default;
+
+float distanceGain(float distance, float minDistance, float maxDistance) {
+    if (!(minDistance > 0.0f) || !std::isfinite(distance)) return 1.0f;
+    const float d = std::clamp(distance, minDistance, std::max(minDistance, maxDistance));
+    return minDistance / d;
+}
 
 void PlayClock::advance(float realDt, float clipLength, float pitch, bool looping) {
     if (!playing || !(realDt > 0.0f) || !std::isfinite(realDt)) return;

@@ -16,6 +16,7 @@ struct OpenAlBackend::Impl {
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT render = nullptr;  // set on loopback devices only
     int renderChannels = 1;
+    bool mixDown = false;  // a mono loopback the device could only give in stereo
     bool canSeeDisconnect = false;
     bool reportedDisconnect = false;
     float sinceConnectionCheck = 0.0f;
@@ -105,7 +106,14 @@ std::string alcErrorText(ALCdevice* device) {
     return text ? text : "unknown error";
 }
 
-// Finishes a device: a context made current, with sound that does not fade with distance.
+// OpenAL's space is right-handed: the engine's +Z forward is its -Z.
+void toAl(vec3 v, ALfloat* out) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = -v.z;
+}
+
+// Finishes a device: a context made current, placed sources fading as distanceGain says.
 bool finishOpen(OpenAlBackend::Impl& impl, const ALCint* attributes, std::string* why) {
     impl.context = alcCreateContext(impl.device, attributes);
     if (!impl.context) {
@@ -116,7 +124,7 @@ bool finishOpen(OpenAlBackend::Impl& impl, const ALCint* attributes, std::string
         if (why) *why = "cannot make the OpenAL context current: " + alcErrorText(impl.device);
         return false;
     }
-    alDistanceModel(AL_NONE);
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     impl.canSeeDisconnect = alcIsExtensionPresent(impl.device, "ALC_EXT_disconnect") == ALC_TRUE;
     return true;
 }
@@ -142,7 +150,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string* why, const char*
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
 }
 
-std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::string* why) {
+std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::string* why, bool stereo) {
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
         if (why) *why = "OpenAL has no ALC_SOFT_loopback";
         return nullptr;
@@ -164,9 +172,10 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
         return nullptr;
     }
     ALCint channels = ALC_MONO_SOFT;
-    if (!supported(impl->device, sampleRate, ALC_MONO_SOFT, ALC_SHORT_SOFT)) {
+    if (stereo || !supported(impl->device, sampleRate, ALC_MONO_SOFT, ALC_SHORT_SOFT)) {
         channels = ALC_STEREO_SOFT;
         impl->renderChannels = 2;
+        impl->mixDown = !stereo;
         if (!supported(impl->device, sampleRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
             if (why)
                 *why = "the loopback device cannot render 16-bit samples at " + std::to_string(sampleRate) +
@@ -202,7 +211,7 @@ bool OpenAlBackend::renderSamples(int frames, std::vector<std::int16_t>& out) {
     const auto n = static_cast<std::size_t>(frames);
     out.resize(n * static_cast<std::size_t>(impl_->renderChannels));
     impl_->render(impl_->device, out.data(), frames);
-    if (impl_->renderChannels == 2) {
+    if (impl_->mixDown) {
         for (std::size_t i = 0; i < n; ++i)
             out[i] = static_cast<std::int16_t>((out[2 * i] + out[2 * i + 1]) / 2);
         out.resize(n);
@@ -219,6 +228,8 @@ ChannelId OpenAlBackend::createChannel() {
     alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(id, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcef(id, AL_ROLLOFF_FACTOR, 0.0f);
+    alSourcef(id, AL_REFERENCE_DISTANCE, 1.0f);
+    alSourcef(id, AL_MAX_DISTANCE, 500.0f);
     const ChannelId channel = impl_->next++;
     impl_->sources[channel] = Impl::Source{id, nullptr};
     return channel;
@@ -276,6 +287,35 @@ void OpenAlBackend::setPitch(ChannelId channel, float pitch) {
 
 void OpenAlBackend::setLooping(ChannelId channel, bool looping) {
     if (const auto* s = impl_->source(channel)) alSourcei(s->id, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+}
+
+void OpenAlBackend::place(ChannelId channel, const std::optional<vec3>& position) {
+    const auto* s = impl_->source(channel);
+    if (!s) return;
+    ALfloat at[3] = {0.0f, 0.0f, 0.0f};
+    if (position) toAl(*position, at);
+    // A flat sound sits on the listener, and no distance model touches it.
+    alSourcei(s->id, AL_SOURCE_RELATIVE, position ? AL_FALSE : AL_TRUE);
+    alSourcefv(s->id, AL_POSITION, at);
+    alSourcef(s->id, AL_ROLLOFF_FACTOR, position ? 1.0f : 0.0f);
+}
+
+void OpenAlBackend::setDistances(ChannelId channel, float minDistance, float maxDistance) {
+    if (const auto* s = impl_->source(channel)) {
+        alSourcef(s->id, AL_REFERENCE_DISTANCE, minDistance);
+        alSourcef(s->id, AL_MAX_DISTANCE, maxDistance);
+    }
+}
+
+void OpenAlBackend::setListener(const Listener& listener) {
+    impl_->makeCurrent();
+    ALfloat at[3];
+    toAl(listener.position, at);
+    alListenerfv(AL_POSITION, at);
+    ALfloat orientation[6];
+    toAl(glm::normalize(listener.forward), orientation);
+    toAl(glm::normalize(listener.up), orientation + 3);
+    alListenerfv(AL_ORIENTATION, orientation);
 }
 
 bool OpenAlBackend::isPlaying(ChannelId channel) const {

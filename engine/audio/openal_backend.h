@@ -1,6 +1,9 @@
 // Real sound through OpenAL Soft: one source per channel, one buffer per clip (uploaded on first
 // use). Works on a device opened by name (nullptr: the default one) or on a loopback device that
-// renders only when asked, which makes it testable without sound hardware.
+// renders only when asked, which makes it testable without sound hardware. Placed channels fade
+// with distance by OpenAL's clamped inverse-distance model, which is distanceGain; the engine's
+// left-handed positions are mirrored in z for OpenAL's right-handed space, so that what is on the
+// listener's right is heard on the right. Only core OpenAL 1.1 calls serve playback and placing.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +19,9 @@ class OpenAlBackend final : public AudioBackend {
 public:
     // Null, with the reason in *why, when the device or its context cannot be opened.
     static std::unique_ptr<OpenAlBackend> open(std::string* why, const char* deviceName = nullptr);
-    // A device that mixes mono 16-bit frames at sampleRate only when renderSamples is called.
-    static std::unique_ptr<OpenAlBackend> openLoopback(int sampleRate, std::string* why);
+    // A device that mixes 16-bit frames at sampleRate only when renderSamples is called: mono
+    // frames, or left and right pairs when `stereo`.
+    static std::unique_ptr<OpenAlBackend> openLoopback(int sampleRate, std::string* why, bool stereo = false);
 
     ~OpenAlBackend() override;
     OpenAlBackend(const OpenAlBackend&) = delete;
@@ -32,12 +36,15 @@ public:
     void setVolume(ChannelId channel, float volume) override;
     void setPitch(ChannelId channel, float pitch) override;
     void setLooping(ChannelId channel, bool looping) override;
+    void place(ChannelId channel, const std::optional<vec3>& position) override;
+    void setDistances(ChannelId channel, float minDistance, float maxDistance) override;
+    void setListener(const Listener& listener) override;
     bool isPlaying(ChannelId channel) const override;  // the source's own state, or waiting out a pause
     void update(float realDt) override;
     void setPaused(bool paused) override;
 
-    // Loopback only: mixes the next `frames` mono frames into out (replacing its contents).
-    // False on a device that is not a loopback device.
+    // Loopback only: mixes the next `frames` frames into out (replacing its contents), one value
+    // a frame, or two (left, right) on a stereo loopback. False on a device that is not one.
     bool renderSamples(int frames, std::vector<std::int16_t>& out);
     bool isLoopback() const;
     std::string deviceName() const;

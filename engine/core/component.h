@@ -7,13 +7,11 @@
 // callbacks but not its routines, and it still receives contacts.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 
 #include "engine/core/component_type.h"
 #include "engine/core/handle.h"
@@ -78,7 +76,19 @@ private:
     friend class GameObject;
     friend class World;
     friend class Scheduler;
+    template <class T>
+    friend class detail::ComponentCast;
+    friend Component* describedBaseProbe(Component*, detail::NotOf<Component>) { return nullptr; }
 
+    void joinObject(GameObject& owner) {
+        owner_ = &owner;
+        lookupType_ = &type();
+    }
+
+    // type(), kept from when the component joined its object: lookups by type read it for every
+    // component of every object they pass. A component being destroyed has left its object's list
+    // already, so no lookup meets one half torn down.
+    const ComponentType* lookupType_ = nullptr;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -106,27 +116,29 @@ struct Fresh {
     Fresh& operator=(const Fresh&) { return *this; }
 };
 
-// The component as a T, or null: what dynamic_cast gives, remembered for each exact type an
-// object has when asked. Lookups by type ask about the same few types over and over, and
-// dynamic_cast walks the class tree every time. The memo is keyed on typeid, the object's type at
-// that moment, so an object part-way through its destructor is answered as what it is by then.
+// The component as a T, or null: what dynamic_cast gives for a live component, without a cast for
+// the component types themselves (an interface beside Component still needs one). A lookup makes
+// one and applies it to every component it passes.
+template <class T>
+class ComponentCast {
+public:
+    ComponentCast() {
+        if constexpr (kByType) wanted_ = &componentType<T>();
+    }
+    T* operator()(Component* c) const {
+        if constexpr (std::is_same_v<T, Component>) return c;
+        else if constexpr (!kByType) return dynamic_cast<T*>(c);
+        else return c && c->lookupType_ && c->lookupType_->is(*wanted_) ? static_cast<T*>(c) : nullptr;
+    }
+
+private:
+    static constexpr bool kByType = std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>;
+    const ComponentType* wanted_ = nullptr;
+};
+
 template <class T>
 T* componentAs(Component* c) {
-    if constexpr (std::is_same_v<T, Component> || !std::is_base_of_v<Component, T>) {
-        return dynamic_cast<T*>(c);
-    } else {
-        if (!c) return nullptr;
-        struct Entry {
-            const std::type_info* type = nullptr;
-            bool is = false;
-        };
-        static std::array<Entry, 32> memo;  // one per T; a clash of two types costs a dynamic_cast
-        const std::type_info* type = &typeid(*c);
-        const auto key = reinterpret_cast<std::uintptr_t>(type);
-        Entry& e = memo[((key >> 4) ^ (key >> 9)) % memo.size()];
-        if (e.type != type) e = {type, dynamic_cast<T*>(c) != nullptr};
-        return e.is ? static_cast<T*>(c) : nullptr;
-    }
+    return ComponentCast<T>{}(c);
 }
 
 template <class T>
@@ -143,10 +155,13 @@ std::uint32_t callbackMaskOf() {
 template <class T>
 const ComponentType& componentType() {
     static_assert(std::is_base_of_v<Component, T>);
+    static_assert(detail::kDescribed<T>, "a component type that is named or looked up needs ENG_COMPONENT");
     static const ComponentType type = [] {
         ComponentType t;
         t.name = std::string(T::kTypeName);
         t.callbacks = detail::callbackMaskOf<T>();
+        using Base = detail::DescribedBaseOf<T>;
+        if constexpr (!std::is_same_v<Base, Component>) t.base = &componentType<Base>();
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
             t.create = []() -> Component* { return new T(); };
         }
@@ -174,18 +189,25 @@ const ComponentType& componentType() {
                 return false;
             }
         };
-        t.isInstance = [](const Component& c) -> bool { return dynamic_cast<const T*>(&c) != nullptr; };
         return t;
     }();
     return type;
 }
 
+inline bool ComponentType::isInstance(const Component& c) const {
+    return c.type().is(*this);
+}
+
 }  // namespace eng
 
 // Inside a component class: names the type for content and wires its type description.
-#define ENG_COMPONENT(T)                                \
-public:                                                 \
-    static constexpr std::string_view kTypeName = #T;   \
-    const ::eng::ComponentType& type() const override { \
-        return ::eng::componentType<T>();               \
+// Its hidden friend lets lookups by type find the class's described base (component_type.h).
+#define ENG_COMPONENT(T)                                        \
+public:                                                         \
+    static constexpr std::string_view kTypeName = #T;           \
+    const ::eng::ComponentType& type() const override {         \
+        return ::eng::componentType<T>();                       \
+    }                                                           \
+    friend T* describedBaseProbe(T*, ::eng::detail::NotOf<T>) { \
+        return nullptr;                                         \
     }

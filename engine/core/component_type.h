@@ -1,6 +1,7 @@
 // Run-time description of a component type: its name (as content spells it), how to create and
-// copy it, its field list and bindable methods, and which per-frame callbacks it overrides (so the
-// frame loop only visits components that have work to do).
+// copy it, its field list and bindable methods, which per-frame callbacks it overrides (so the
+// frame loop only visits components that have work to do), and the described type it derives from
+// (so a lookup by type follows a short chain of pointers instead of asking dynamic_cast).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,17 @@ struct ComponentType {
     // Calls a bindable method by name with an argument; false when there is none that fits.
     bool (*call)(Component&, std::string_view method, const CallArg&) = nullptr;
     bool (*hasMethod)(std::string_view method) = nullptr;
-    bool (*isInstance)(const Component&) = nullptr;  // the component is of this type or derives from it
+    // The nearest described type this one derives from; null when that is Component itself.
+    const ComponentType* base = nullptr;
+
+    // This type or one derived from it.
+    bool is(const ComponentType& t) const {
+        for (const ComponentType* k = this; k; k = k->base)
+            if (k == &t) return true;
+        return false;
+    }
+    // The component is of this type or derives from it.
+    bool isInstance(const Component& c) const;
 };
 
 template <class T>
@@ -121,6 +132,36 @@ template <class T>
 concept HasMethods = requires(T& t, MethodFinder& f) {
     T::methods(f);
 };
+
+// The nearest described base of a component type, found at compile time. Component and every
+// class declared with ENG_COMPONENT carry a hidden friend `describedBaseProbe(X*, NotOf<X>)`, which
+// argument-dependent lookup finds for any class derived from X. Asked with a T* and a value that
+// converts to NotOf<X> for every X but T, overload resolution picks the nearest of T's described
+// bases, as a pointer converts better to a nearer base.
+template <class X>
+struct NotOf {};
+template <class T>
+struct AnyBut {
+    template <class X>
+    requires(!std::is_same_v<X, T>) operator NotOf<X>() const { return {}; }
+};
+struct AnyOf {
+    template <class X>
+    operator NotOf<X>() const {
+        return {};
+    }
+};
+template <class T>
+using DescribedBaseOf =
+    std::remove_pointer_t<decltype(describedBaseProbe(static_cast<T*>(nullptr), AnyBut<T>{}))>;
+// T itself carries ENG_COMPONENT (not only one of its bases).
+template <class T>
+inline constexpr bool kDescribed =
+    std::is_same_v<T, std::remove_pointer_t<decltype(describedBaseProbe(static_cast<T*>(nullptr), AnyOf{}))>>;
+
+// Gives a component as a T, or null: what dynamic_cast gives for a live component (component.h).
+template <class T>
+class ComponentCast;
 
 template <class T>
 std::uint32_t callbackMaskOf();

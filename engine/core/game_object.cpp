@@ -16,7 +16,9 @@ std::unique_ptr<GameObject> GameObject::createPrototype(std::string name) {
 }
 
 GameObject::~GameObject() {
-    // Components go first: they may still look at their object while being destroyed.
+    // Components go first, in order: they may still look at their object while being destroyed.
+    // Each leaves the list before its destructor runs, so no lookup finds one half torn down.
+    for (auto& c : components_) c.reset();
     components_.clear();
     transform_.detachFromParent();
     for (Transform* c : transform_.children_) c->parent_ = nullptr;
@@ -49,7 +51,7 @@ Component* GameObject::addComponentCopy(const Component& original) {
 }
 
 Component* GameObject::attach(std::unique_ptr<Component> c) {
-    c->owner_ = this;
+    c->joinObject(*this);
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (!prototype_ && inScene_) {
@@ -61,7 +63,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
 
 Component* GameObject::getComponent(const ComponentType& type) const {
     for (const auto& c : components_)
-        if (type.isInstance(*c)) return c.get();
+        if (c && type.isInstance(*c)) return c.get();
     return nullptr;
 }
 

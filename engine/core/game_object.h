@@ -108,24 +108,27 @@ T* GameObject::addComponent() {
 
 template <class T>
 T* GameObject::getComponent() const {
+    const detail::ComponentCast<T> as;
     for (const auto& c : components_)
-        if (auto* t = detail::componentAs<T>(c.get())) return t;
+        if (auto* t = as(c.get())) return t;
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> out;
+    const detail::ComponentCast<T> as;
     for (const auto& c : components_)
-        if (auto* t = detail::componentAs<T>(c.get())) out.push_back(t);
+        if (auto* t = as(c.get())) out.push_back(t);
     return out;
 }
 
 template <class T>
 void GameObject::collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy_ && !prototype_) return;
+    const detail::ComponentCast<T> as;
     for (const auto& c : components_)
-        if (auto* t = detail::componentAs<T>(c.get())) {
+        if (auto* t = as(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }

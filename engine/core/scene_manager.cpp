@@ -1,9 +1,16 @@
 #include "engine/core/scene_manager.h"
 
+#include <atomic>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
 namespace eng {
+
+std::uint64_t SceneManager::nextSceneId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 int SceneManager::buildIndex(std::string_view name) const {
     for (std::size_t i = 0; i < buildList_.size(); ++i)
@@ -35,6 +42,7 @@ void SceneManager::applyPendingLoad() {
     pending_.clear();
     active_ = name;  // set first: objects created by the scene see their own scene as active
     ++loads_;
+    sceneId_ = nextSceneId();
     world_.replaceScene(
         [&](World& w) {
             if (builder_ && !builder_(w, name)) log::error("scene '" + name + "' failed to build");

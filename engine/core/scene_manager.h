@@ -3,6 +3,7 @@
 // next frame replaces it. An unknown name logs a line and the current scene stays.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ public:
     int activeBuildIndex() const { return buildIndex(active_); }
     int buildIndex(std::string_view name) const;
     int loadCount() const { return loads_; }
+    // A number no other scene of the process has had, in this world or any other: what was drawn
+    // for one scene tells by it that the scene it saw is gone, even when a new world took its place.
+    std::uint64_t sceneId() const { return sceneId_; }
 
     // Step 1 of the frame: replaces the scene if a load was requested.
     void applyPendingLoad();
@@ -43,6 +47,8 @@ private:
     std::string pending_;
     std::string active_;
     int loads_ = 0;
+    std::uint64_t sceneId_ = nextSceneId();
+    static std::uint64_t nextSceneId();
 };
 
 }  // namespace eng

@@ -193,7 +193,7 @@ std::vector<GameObject*> World::instantiateGroup(std::span<const GameObject* con
                         continue;
                     }
                     std::unique_ptr<Component> copy(c->type().clone(*c));
-                    copy->owner_ = dst;
+                    copy->joinObject(*dst);
                     map.emplace_back(c.get(), copy.get());
                     clonedComponents.push_back(copy.get());
                     dst->components_.push_back(std::move(copy));

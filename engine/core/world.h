@@ -167,19 +167,22 @@ private:
 
 template <class T>
 T* World::findObjectOfType() const {
+    const detail::ComponentCast<T> as;
     for (const auto& o : objects_)
         if (o && o->activeInHierarchy() && !o->destroyed())
-            if (T* c = o->getComponent<T>()) return c;
+            for (const auto& c : o->components())
+                if (T* t = as(c.get())) return t;
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> World::findObjectsOfType() const {
     std::vector<T*> out;
+    const detail::ComponentCast<T> as;
     for (const auto& o : objects_)
         if (o && o->activeInHierarchy() && !o->destroyed())
             for (const auto& c : o->components())
-                if (T* t = detail::componentAs<T>(c.get())) out.push_back(t);
+                if (T* t = as(c.get())) out.push_back(t);
     return out;
 }
 

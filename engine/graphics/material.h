@@ -44,15 +44,18 @@ public:
     }
 };
 
-enum class SpriteShape { Rect, RoundedRect, Circle, Ring, Triangle, Star, Icon, Texture };
-inline constexpr std::string_view kSpriteShapeNames[] = {"Rect",     "RoundedRect", "Circle", "Ring",
-                                                         "Triangle", "Star",        "Icon",   "Texture"};
+enum class SpriteShape { Rect, RoundedRect, Circle, Ring, Triangle, Star, Icon, Texture, Picture };
+inline constexpr std::string_view kSpriteShapeNames[] = {
+    "Rect", "RoundedRect", "Circle", "Ring", "Triangle", "Star", "Icon", "Texture", "Picture"};
 constexpr std::span<const std::string_view> enumNames(SpriteShape) {
     return kSpriteShapeNames;
 }
 
 // A picture for the UI and flat effects. Procedural shapes are drawn by the renderer; `Icon` names a
-// glyph of the renderer's icon set in `icon`; `Texture` draws the named texture tinted by `color`.
+// glyph of the renderer's icon set in `icon`; `Texture` draws the named texture tinted by `color`;
+// `Picture` draws the colour picture content/ui/<picture>.png (made by tools/assets/icons.py),
+// tinted by `color`. A `bevel` gives the shape a darker lip that deep below it: the game's button
+// face, which the renderer also draws pressed, disabled and focused.
 class Sprite final : public Asset {
 public:
     static constexpr AssetKind kKind = AssetKind::Sprite;
@@ -63,8 +66,11 @@ public:
     SpriteShape shape = SpriteShape::Rect;
     std::string texture;     // for Texture
     std::string icon;        // for Icon
+    std::string picture;     // for Picture
     float cornerRadius = 0;  // RoundedRect, in pixels of the reference resolution
     float border = 0;        // Ring thickness, or an outline width for the other shapes (0: filled)
+    float bevel = 0;         // depth of the lip below the face, in pixels of the reference resolution
+    bool cover = false;      // Picture: fill the whole rect, cropping what runs over (else: fit inside)
 
     template <class V>
     void fields(V& v) {
@@ -72,8 +78,11 @@ public:
         v("shape", shape);
         v("texture", texture);
         v("icon", icon);
+        v("picture", picture);
         v("cornerRadius", cornerRadius);
         v("border", border);
+        v("bevel", bevel);
+        v("cover", cover);
     }
 };
 

@@ -44,24 +44,25 @@ NavigationSystem::~NavigationSystem() {
 
 void NavigationSystem::invalidate() {
     agents_.reset();
+    if (mesh_ && settings_.keptMeshes > 0) {
+        kept_.push_back({std::move(meshGeometry_), std::move(mesh_)});
+        if (kept_.size() > static_cast<std::size_t>(settings_.keptMeshes)) kept_.erase(kept_.begin());
+    }
     mesh_.reset();
+    meshGeometry_ = {};
     sources_.clear();
     attempted_ = false;
 }
 
 bool NavigationSystem::stale(World& world) const {
-    // A failed build is tried again at most once a frame (the floor may come later).
+    // A failed attempt is tried again at most once a frame (the floor may come later).
     if (!mesh_) return !attempted_ || attemptFrame_ != world.time().frameCount();
     for (const RefBase& r : sources_)
         if (r.object()) return false;
-    return true;  // every floor it was built from is gone: a new arena
+    return true;  // every floor it was made from is gone: a new arena
 }
 
-void NavigationSystem::build(World& world) {
-    invalidate();
-    attempted_ = true;
-    attemptFrame_ = world.time().frameCount();
-    const auto began = std::chrono::steady_clock::now();
+nav::InputGeometry NavigationSystem::gather(World& world, std::vector<RefBase>& floors) const {
     nav::InputGeometry geometry;
     for (BoxCollider* box : world.findObjectsOfType<BoxCollider>()) {
         if (!isStatic(*box) || !box->enabled()) continue;
@@ -84,33 +85,65 @@ void NavigationSystem::build(World& world) {
         if (box->isTrigger) continue;
         if (settings_.walkable.contains(o.layer())) {
             geometry.addBox(b.center, b.half, b.rotation, true);
-            sources_.emplace_back(box);
+            floors.emplace_back(box);
         } else if (settings_.obstacles.contains(o.layer())) {
             geometry.addBox(b.center, b.half, b.rotation, false);
         }
     }
-    if (sources_.empty()) {
-        log::warn("navigation: no static floor on the walkable layers, no mesh built");
-        return;
-    }
+    return geometry;
+}
+
+std::unique_ptr<nav::NavMesh> NavigationSystem::takeKept(const nav::InputGeometry& geometry) {
+    auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.geometry == geometry; });
+    if (it == kept_.end()) return nullptr;
+    std::unique_ptr<nav::NavMesh> mesh = std::move(it->mesh);
+    kept_.erase(it);
+    return mesh;
+}
+
+std::unique_ptr<nav::NavMesh> NavigationSystem::build(const nav::InputGeometry& geometry) {
+    const auto began = std::chrono::steady_clock::now();
     std::string error;
-    mesh_ = nav::NavMesh::build(geometry, settings_.build, &error);
-    if (!mesh_) {
+    std::unique_ptr<nav::NavMesh> mesh = nav::NavMesh::build(geometry, settings_.build, &error);
+    if (!mesh) {
         log::error("navigation: the mesh could not be built: " + error);
-        sources_.clear();
-        return;
+        return nullptr;
     }
-    for (const auto& a : settings_.areas) mesh_->setAreaCost(a.area, a.cost);
-    agents_ = std::make_unique<nav::AgentSystem>(*mesh_);
     ++builds_;
     lastBuildMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    log::info("navigation: mesh of " + std::to_string(mesh_->polygonCount()) + " polygons built in " +
+    log::info("navigation: mesh of " + std::to_string(mesh->polygonCount()) + " polygons built in " +
               std::to_string(lastBuildMs_) + " ms");
+    return mesh;
+}
+
+void NavigationSystem::make(World& world) {
+    invalidate();
+    attempted_ = true;
+    attemptFrame_ = world.time().frameCount();
+    std::vector<RefBase> floors;
+    nav::InputGeometry geometry = gather(world, floors);
+    if (floors.empty()) {
+        log::warn("navigation: no static floor on the walkable layers, no mesh built");
+        return;
+    }
+    if ((mesh_ = takeKept(geometry))) {
+        ++reuses_;
+        log::info("navigation: mesh of " + std::to_string(mesh_->polygonCount()) +
+                  " polygons kept from before");
+    } else if (!(mesh_ = build(geometry))) {
+        return;
+    }
+    // The prices, like everything else of a kept mesh, are as a new build would set them.
+    for (int a = 0; a <= nav::kMaxArea; ++a) mesh_->setAreaCost(static_cast<nav::AreaId>(a), 1.f);
+    for (const auto& a : settings_.areas) mesh_->setAreaCost(a.area, a.cost);
+    meshGeometry_ = std::move(geometry);
+    sources_ = std::move(floors);
+    agents_ = std::make_unique<nav::AgentSystem>(*mesh_);
 }
 
 nav::NavMesh* NavigationSystem::mesh(World& world) {
-    if (stale(world)) build(world);
+    if (stale(world)) make(world);
     return mesh_.get();
 }
 
@@ -127,7 +160,7 @@ void NavigationSystem::onUpdate(World& world) {
     agents_->update(dt);
     for (const Ref<NavMeshAgent>& r : members_)
         if (NavMeshAgent* a = r.get();
-            a && a->joined().serial == builds_ && a->joined().id >= 0 && a->isActiveAndEnabled())
+            a && a->joined().serial == buildSerial() && a->joined().id >= 0 && a->isActiveAndEnabled())
             a->follow(*agents_);
 }
 

@@ -1,7 +1,9 @@
-// Navigation for scene objects: NavigationSystem owns the level's NavMesh, built on first use from the
+// Navigation for scene objects: NavigationSystem owns the level's NavMesh, made on first use from the
 // static box colliders in the world, and each frame moves every NavMeshAgent's object along its path.
-// Contract: the mesh is dropped on every scene load and rebuilt when an agent next needs it, or when
-// all the floor colliders it was built from are gone; agents move only while game time runs.
+// Contract: the mesh is let go on every scene load and made again when an agent next needs it, or
+// when all the floor colliders it was made from are gone; agents move only while game time runs.
+// A mesh is built only for static geometry not met before: a scene that brings back the geometry
+// of a kept mesh (the same level played again) takes that mesh as it was built.
 #pragma once
 
 #include <memory>
@@ -29,6 +31,9 @@ struct NavigationSettings {
     };
     std::vector<Area> areas;
     nav::BuildSettings build;
+    // How many meshes of earlier scenes are kept for their geometry to come back (oldest go first);
+    // 0 keeps none.
+    int keptMeshes = 0;
 };
 
 class NavigationSystem final : public System {
@@ -38,17 +43,20 @@ public:
 
     static NavigationSystem* of(World& world) { return world.system<NavigationSystem>(); }
 
-    // Built on demand; null (with a log line, once per build attempt) when nothing walkable exists.
+    // Made on demand; null (with a log line, once per attempt) when nothing walkable exists.
     nav::NavMesh* mesh(World& world);
     nav::AgentSystem* agents(World& world);
+    // Lets the current mesh and its agents go (the mesh is kept if settings().keptMeshes allows).
     void invalidate();
 
     const NavigationSettings& settings() const { return settings_; }
-    // How long the last build took, wall-clock milliseconds, and how many builds ran.
+    // How long the last build took, wall-clock milliseconds; how many meshes were built, and how
+    // many times a kept one was taken instead.
     double lastBuildMilliseconds() const { return lastBuildMs_; }
     int buildCount() const { return builds_; }
-    // Bumped by every build: agent ids of an older build are void.
-    int buildSerial() const { return builds_; }
+    int reuseCount() const { return reuses_; }
+    // Bumped whenever a mesh is taken, built or kept: agent ids of an older one are void.
+    int buildSerial() const { return builds_ + reuses_; }
 
     void onSceneLoaded(World&, std::string_view) override { invalidate(); }
     void onUpdate(World& world) override;
@@ -56,10 +64,21 @@ public:
 private:
     friend class NavMeshAgent;
     bool stale(World& world) const;
-    void build(World& world);
+    void make(World& world);
+    // The static geometry of the world as the settings read it, and the floor colliders in it.
+    nav::InputGeometry gather(World& world, std::vector<RefBase>& floors) const;
+    std::unique_ptr<nav::NavMesh> takeKept(const nav::InputGeometry& geometry);
+    std::unique_ptr<nav::NavMesh> build(const nav::InputGeometry& geometry);
+
+    struct Kept {
+        nav::InputGeometry geometry;
+        std::unique_ptr<nav::NavMesh> mesh;
+    };
 
     NavigationSettings settings_;
     std::unique_ptr<nav::NavMesh> mesh_;
+    nav::InputGeometry meshGeometry_;  // what mesh_ was built from
+    std::vector<Kept> kept_;           // oldest first
     std::unique_ptr<nav::AgentSystem> agents_;
     std::vector<RefBase> sources_;  // the floor colliders of the current mesh
     std::vector<Ref<NavMeshAgent>> members_;
@@ -67,6 +86,7 @@ private:
     std::uint64_t attemptFrame_ = 0;
     double lastBuildMs_ = 0.0;
     int builds_ = 0;
+    int reuses_ = 0;
 };
 
 // Moves its object over the NavigationSystem's mesh toward the last destination set, turning to face

@@ -54,22 +54,6 @@ void fail(std::string* error, std::string_view why) {
     if (error) *error = std::string(why);
 }
 
-// Recast objects freed on every exit path of the build.
-struct BuildScratch {
-    rcHeightfield* solid = nullptr;
-    rcCompactHeightfield* chf = nullptr;
-    rcContourSet* contours = nullptr;
-    rcPolyMesh* pmesh = nullptr;
-    rcPolyMeshDetail* dmesh = nullptr;
-    ~BuildScratch() {
-        rcFreeHeightField(solid);
-        rcFreeCompactHeightfield(chf);
-        rcFreeContourSet(contours);
-        rcFreePolyMesh(pmesh);
-        rcFreePolyMeshDetail(dmesh);
-    }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -191,229 +175,266 @@ NavMesh::NavMesh(std::unique_ptr<Impl> impl, const BuildSettings& settings)
 
 NavMesh::~NavMesh() = default;
 
-std::unique_ptr<NavMesh> NavMesh::build(const InputGeometry& geometry, const BuildSettings& s,
-                                        std::string* error) {
-    const auto started = std::chrono::steady_clock::now();
-    if (geometry.empty()) {
-        fail(error, "no geometry");
-        return nullptr;
-    }
-    if (!(s.cellSize > 0.f) || !(s.cellHeight > 0.f) || !(s.agentHeight > 0.f) || s.agentRadius < 0.f ||
-        s.agentMaxClimb < 0.f || !(s.agentMaxSlope > 0.f && s.agentMaxSlope < 90.f)) {
-        fail(error, "invalid build settings");
-        return nullptr;
-    }
-
-    const Bounds bounds = geometry.bounds();
+// One build, a function per Recast stage in the order they run. A stage that fails says why (in
+// the log and in *error) and returns false; the Recast objects are freed on every way out.
+struct NavMeshBuild {
+    const InputGeometry& geometry;
+    const BuildSettings& s;
+    std::string* error;
+    rcContext ctx{false};
     rcConfig cfg{};
-    cfg.cs = s.cellSize;
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentMaxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
-    cfg.maxEdgeLen = static_cast<int>(12.f / s.cellSize);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
-    cfg.maxVertsPerPoly = 6;
-    // Never 0: this Recast loops until it runs out of memory without samples (recastnavigation#650).
-    cfg.detailSampleDist = s.cellSize * std::max(s.detailSampleCells, 1.f);
-    cfg.detailSampleMaxError = s.cellHeight;
-    rcVcopy(cfg.bmin, &bounds.min.x);
-    rcVcopy(cfg.bmax, &bounds.max.x);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    if (static_cast<long>(cfg.width) * cfg.height > kMaxGridCells) {
-        fail(error, "grid too large for the cell size (" + std::to_string(cfg.width) + "x" +
-                        std::to_string(cfg.height) + ")");
-        return nullptr;
+    std::vector<int> tris;             // the triangles rasterized...
+    std::vector<unsigned char> areas;  // ...and their areas
+    rcHeightfield* solid = nullptr;
+    rcCompactHeightfield* chf = nullptr;
+    rcContourSet* contours = nullptr;
+    rcPolyMesh* pmesh = nullptr;
+    rcPolyMeshDetail* dmesh = nullptr;
+
+    NavMeshBuild(const InputGeometry& g, const BuildSettings& settings, std::string* e)
+        : geometry(g), s(settings), error(e) {}
+    ~NavMeshBuild() {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(contours);
+        rcFreePolyMesh(pmesh);
+        rcFreePolyMeshDetail(dmesh);
     }
-    if ((bounds.max.y - bounds.min.y) / s.cellHeight > static_cast<float>(RC_SPAN_MAX_HEIGHT)) {
-        fail(error, "geometry too tall for the cell height");
-        return nullptr;
+    NavMeshBuild(const NavMeshBuild&) = delete;
+    NavMeshBuild& operator=(const NavMeshBuild&) = delete;
+
+    bool failed(std::string_view why) {
+        fail(error, why);
+        return false;
     }
 
-    rcContext ctx(false);
-    BuildScratch b;
-
-    const std::vector<float>& verts = geometry.vertices_;
-    const std::vector<int>& tris = geometry.indices_;
-    std::vector<unsigned char> areas(geometry.triangleAreas_.begin(), geometry.triangleAreas_.end());
-    const int nv = static_cast<int>(verts.size() / 3);
-    const int nt = static_cast<int>(areas.size());
-    rcClearUnwalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt, areas.data());
-
-    // An obstacle face lying wholly below every floor (the underside of the ground slab) can be
-    // no agent's ceiling or step, and rasterizing it doubles the work on a big arena floor.
-    float lowestFloor = std::numeric_limits<float>::max();
-    auto vy = [&](int t, int k) {
-        return verts[static_cast<std::size_t>(tris[static_cast<std::size_t>(t * 3 + k)]) * 3 + 1];
-    };
-    for (int t = 0; t < nt; ++t)
-        if (areas[static_cast<std::size_t>(t)] != RC_NULL_AREA)
-            lowestFloor = std::min({lowestFloor, vy(t, 0), vy(t, 1), vy(t, 2)});
-    if (lowestFloor == std::numeric_limits<float>::max()) {
-        fail(error, "no walkable surface");
-        return nullptr;
-    }
-    const float irrelevantBelow = lowestFloor - s.agentMaxClimb - s.cellHeight;
-    std::vector<int> keptTris;
-    std::vector<unsigned char> keptAreas;
-    keptTris.reserve(tris.size());
-    keptAreas.reserve(areas.size());
-    for (int t = 0; t < nt; ++t) {
-        if (areas[static_cast<std::size_t>(t)] == RC_NULL_AREA &&
-            std::max({vy(t, 0), vy(t, 1), vy(t, 2)}) < irrelevantBelow)
-            continue;
-        keptTris.insert(keptTris.end(), tris.begin() + t * 3, tris.begin() + t * 3 + 3);
-        keptAreas.push_back(areas[static_cast<std::size_t>(t)]);
+    // The settings checked and turned into Recast's grid over the geometry's bounds.
+    bool configure() {
+        if (geometry.empty()) return failed("no geometry");
+        if (!(s.cellSize > 0.f) || !(s.cellHeight > 0.f) || !(s.agentHeight > 0.f) || s.agentRadius < 0.f ||
+            s.agentMaxClimb < 0.f || !(s.agentMaxSlope > 0.f && s.agentMaxSlope < 90.f))
+            return failed("invalid build settings");
+        const Bounds bounds = geometry.bounds();
+        cfg.cs = s.cellSize;
+        cfg.ch = s.cellHeight;
+        cfg.walkableSlopeAngle = s.agentMaxSlope;
+        cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+        cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
+        cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+        cfg.maxEdgeLen = static_cast<int>(12.f / s.cellSize);
+        cfg.maxSimplificationError = 1.3f;
+        cfg.minRegionArea = 8 * 8;
+        cfg.mergeRegionArea = 20 * 20;
+        cfg.maxVertsPerPoly = 6;
+        // Never 0: this Recast loops until it runs out of memory without samples (recastnavigation#650).
+        cfg.detailSampleDist = s.cellSize * std::max(s.detailSampleCells, 1.f);
+        cfg.detailSampleMaxError = s.cellHeight;
+        rcVcopy(cfg.bmin, &bounds.min.x);
+        rcVcopy(cfg.bmax, &bounds.max.x);
+        rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+        if (static_cast<long>(cfg.width) * cfg.height > kMaxGridCells)
+            return failed("grid too large for the cell size (" + std::to_string(cfg.width) + "x" +
+                          std::to_string(cfg.height) + ")");
+        if ((bounds.max.y - bounds.min.y) / s.cellHeight > static_cast<float>(RC_SPAN_MAX_HEIGHT))
+            return failed("geometry too tall for the cell height");
+        return true;
     }
 
-    b.solid = rcAllocHeightfield();
-    if (!b.solid ||
-        !rcCreateHeightfield(&ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        fail(error, "out of memory (heightfield)");
-        return nullptr;
-    }
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nv, keptTris.data(), keptAreas.data(),
-                              static_cast<int>(keptAreas.size()), *b.solid, cfg.walkableClimb)) {
-        fail(error, "rasterization failed");
-        return nullptr;
-    }
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *b.solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *b.solid);
+    // Floors too steep to walk lose their area, and obstacle faces lying wholly below every floor
+    // (the underside of the ground slab) are left out: they can be no agent's ceiling or step, and
+    // rasterizing them doubles the work on a big arena floor.
+    bool selectTriangles() {
+        const std::vector<float>& verts = geometry.vertices_;
+        const std::vector<int>& all = geometry.indices_;
+        std::vector<unsigned char> allAreas(geometry.triangleAreas_.begin(), geometry.triangleAreas_.end());
+        const int nv = static_cast<int>(verts.size() / 3);
+        const int nt = static_cast<int>(allAreas.size());
+        rcClearUnwalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, all.data(), nt,
+                                   allAreas.data());
 
-    b.chf = rcAllocCompactHeightfield();
-    if (!b.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid, *b.chf)) {
-        fail(error, "out of memory (compact heightfield)");
-        return nullptr;
+        float lowestFloor = std::numeric_limits<float>::max();
+        auto vy = [&](int t, int k) {
+            return verts[static_cast<std::size_t>(all[static_cast<std::size_t>(t * 3 + k)]) * 3 + 1];
+        };
+        for (int t = 0; t < nt; ++t)
+            if (allAreas[static_cast<std::size_t>(t)] != RC_NULL_AREA)
+                lowestFloor = std::min({lowestFloor, vy(t, 0), vy(t, 1), vy(t, 2)});
+        if (lowestFloor == std::numeric_limits<float>::max()) return failed("no walkable surface");
+        const float irrelevantBelow = lowestFloor - s.agentMaxClimb - s.cellHeight;
+        tris.reserve(all.size());
+        areas.reserve(allAreas.size());
+        for (int t = 0; t < nt; ++t) {
+            if (allAreas[static_cast<std::size_t>(t)] == RC_NULL_AREA &&
+                std::max({vy(t, 0), vy(t, 1), vy(t, 2)}) < irrelevantBelow)
+                continue;
+            tris.insert(tris.end(), all.begin() + t * 3, all.begin() + t * 3 + 3);
+            areas.push_back(allAreas[static_cast<std::size_t>(t)]);
+        }
+        return true;
     }
-    rcFreeHeightField(b.solid);
-    b.solid = nullptr;
+
+    // The triangles into a heightfield of spans, then the spans no agent can stand on filtered out.
+    bool rasterize() {
+        solid = rcAllocHeightfield();
+        if (!solid ||
+            !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+            return failed("out of memory (heightfield)");
+        const std::vector<float>& verts = geometry.vertices_;
+        if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(),
+                                  areas.data(), static_cast<int>(areas.size()), *solid, cfg.walkableClimb))
+            return failed("rasterization failed");
+        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+        rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+        return true;
+    }
+
+    // The open space above each span, which the later stages work on.
+    bool compact() {
+        chf = rcAllocCompactHeightfield();
+        if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+            return failed("out of memory (compact heightfield)");
+        rcFreeHeightField(solid);
+        solid = nullptr;
+        return true;
+    }
 
     // Recast sees surfaces, not volumes: the floor inside a tall crate would otherwise come out as a
     // sealed walkable pocket that nearest-point queries snap into. Clear each box's inside; a walkable
     // box keeps the band near its top.
-    const float margin = std::max(s.agentMaxClimb, 2.f * s.cellHeight);
-    for (const InputGeometry::SolidVolume& v : geometry.solids_) {
-        const float hmin = v.bottom - margin;
-        const float hmax = v.walkableTop ? v.top - margin : v.top + s.cellHeight;
-        if (hmax <= hmin || v.footprint.size() < 3) continue;
-        std::vector<float> poly;
-        poly.reserve(v.footprint.size() * 3);
-        for (const glm::vec3& p : v.footprint) poly.insert(poly.end(), {p.x, 0.f, p.z});
-        rcMarkConvexPolyArea(&ctx, poly.data(), static_cast<int>(v.footprint.size()), hmin, hmax,
-                             RC_NULL_AREA, *b.chf);
+    void carveSolids() {
+        const float margin = std::max(s.agentMaxClimb, 2.f * s.cellHeight);
+        for (const InputGeometry::SolidVolume& v : geometry.solids_) {
+            const float hmin = v.bottom - margin;
+            const float hmax = v.walkableTop ? v.top - margin : v.top + s.cellHeight;
+            if (hmax <= hmin || v.footprint.size() < 3) continue;
+            std::vector<float> poly;
+            poly.reserve(v.footprint.size() * 3);
+            for (const glm::vec3& p : v.footprint) poly.insert(poly.end(), {p.x, 0.f, p.z});
+            rcMarkConvexPolyArea(&ctx, poly.data(), static_cast<int>(v.footprint.size()), hmin, hmax,
+                                 RC_NULL_AREA, *chf);
+        }
     }
 
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.chf)) {
-        fail(error, "erosion failed");
-        return nullptr;
-    }
-    bool regionsOk = false;
-    switch (s.partition) {
-    case Partition::Watershed:
-        regionsOk = rcBuildDistanceField(&ctx, *b.chf) &&
-                    rcBuildRegions(&ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
-        break;
-    case Partition::Monotone:
-        regionsOk = rcBuildRegionsMonotone(&ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
-        break;
-    }
-    if (!regionsOk) {
-        fail(error, "region building failed");
-        return nullptr;
+    // The walkable area kept the agent's radius away from walls and drops.
+    bool erode() {
+        if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return failed("erosion failed");
+        return true;
     }
 
-    b.contours = rcAllocContourSet();
-    if (!b.contours ||
-        !rcBuildContours(&ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours)) {
-        fail(error, "contour building failed");
-        return nullptr;
+    // The walkable area cut into regions.
+    bool partition() {
+        bool ok = false;
+        switch (s.partition) {
+        case Partition::Watershed:
+            ok = rcBuildDistanceField(&ctx, *chf) &&
+                 rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+            break;
+        case Partition::Monotone:
+            ok = rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+            break;
+        }
+        if (!ok) return failed("region building failed");
+        return true;
     }
-    if (b.contours->nconts == 0) {
-        fail(error, "no walkable surface");
-        return nullptr;
-    }
-    b.pmesh = rcAllocPolyMesh();
-    if (!b.pmesh || !rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.pmesh)) {
-        fail(error, "polygon mesh building failed");
-        return nullptr;
-    }
-    b.dmesh = rcAllocPolyMeshDetail();
-    if (!b.dmesh || !rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, cfg.detailSampleDist,
-                                           cfg.detailSampleMaxError, *b.dmesh)) {
-        fail(error, "detail mesh building failed");
-        return nullptr;
-    }
-    if (b.pmesh->npolys == 0) {
-        fail(error, "no walkable surface");
-        return nullptr;
-    }
-    if (b.pmesh->nverts >= 0xffff) {
-        fail(error, "too many vertices for one tile; raise cellSize");
-        return nullptr;
-    }
-    // Recast puts a surface at the top of the voxel it falls in, up to one cellHeight above the real
-    // floor; lowering the tile by that much makes floors at multiples of cellHeight (the usual
-    // arena) come out exact, and leaves the rest at most one cellHeight low.
-    for (int i = 0; i < b.dmesh->nverts; ++i) b.dmesh->verts[i * 3 + 1] -= cfg.ch;
-    for (int i = 0; i < b.pmesh->npolys; ++i)
-        b.pmesh->flags[i] = b.pmesh->areas[i] != RC_NULL_AREA ? kWalkFlag : 0;
 
-    dtNavMeshCreateParams params{};
-    params.verts = b.pmesh->verts;
-    params.vertCount = b.pmesh->nverts;
-    params.polys = b.pmesh->polys;
-    params.polyAreas = b.pmesh->areas;
-    params.polyFlags = b.pmesh->flags;
-    params.polyCount = b.pmesh->npolys;
-    params.nvp = b.pmesh->nvp;
-    params.detailMeshes = b.dmesh->meshes;
-    params.detailVerts = b.dmesh->verts;
-    params.detailVertsCount = b.dmesh->nverts;
-    params.detailTris = b.dmesh->tris;
-    params.detailTriCount = b.dmesh->ntris;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.agentMaxClimb;
-    rcVcopy(params.bmin, b.pmesh->bmin);
-    rcVcopy(params.bmax, b.pmesh->bmax);
-    params.bmin[1] -= cfg.ch;
-    params.bmax[1] -= cfg.ch;
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
+    // Each region's outline, simplified.
+    bool traceContours() {
+        contours = rcAllocContourSet();
+        if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
+            return failed("contour building failed");
+        if (contours->nconts == 0) return failed("no walkable surface");
+        return true;
+    }
 
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        fail(error, "Detour could not create the mesh data");
-        return nullptr;
+    // Convex polygons from the outlines, and the height detail over them.
+    bool buildPolygons() {
+        pmesh = rcAllocPolyMesh();
+        if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
+            return failed("polygon mesh building failed");
+        dmesh = rcAllocPolyMeshDetail();
+        if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                             cfg.detailSampleMaxError, *dmesh))
+            return failed("detail mesh building failed");
+        if (pmesh->npolys == 0) return failed("no walkable surface");
+        if (pmesh->nverts >= 0xffff) return failed("too many vertices for one tile; raise cellSize");
+        return true;
     }
-    auto impl = std::make_unique<Impl>();
-    impl->mesh = dtAllocNavMesh();
-    if (!impl->mesh || dtStatusFailed(impl->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);  // a failed init leaves the data with us
-        fail(error, "Detour mesh init failed");
-        return nullptr;
-    }
-    impl->query = dtAllocNavMeshQuery();
-    if (!impl->query || dtStatusFailed(impl->query->init(impl->mesh, kMaxQueryNodes))) {
-        fail(error, "Detour query init failed");
-        return nullptr;
-    }
-    impl->filter.setIncludeFlags(0xffff);
-    impl->filter.setExcludeFlags(0);
-    impl->polygonCount = b.pmesh->npolys;
-    impl->pathPolys.resize(kMaxPathPolys);
-    impl->straight.resize(static_cast<std::size_t>(kMaxCorners) * 3);
 
+    // The polygons as one Detour tile, with a query over it.
+    std::unique_ptr<NavMesh::Impl> toDetour() {
+        // Recast puts a surface at the top of the voxel it falls in, up to one cellHeight above the real
+        // floor; lowering the tile by that much makes floors at multiples of cellHeight (the usual
+        // arena) come out exact, and leaves the rest at most one cellHeight low.
+        for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= cfg.ch;
+        for (int i = 0; i < pmesh->npolys; ++i)
+            pmesh->flags[i] = pmesh->areas[i] != RC_NULL_AREA ? kWalkFlag : 0;
+
+        dtNavMeshCreateParams params{};
+        params.verts = pmesh->verts;
+        params.vertCount = pmesh->nverts;
+        params.polys = pmesh->polys;
+        params.polyAreas = pmesh->areas;
+        params.polyFlags = pmesh->flags;
+        params.polyCount = pmesh->npolys;
+        params.nvp = pmesh->nvp;
+        params.detailMeshes = dmesh->meshes;
+        params.detailVerts = dmesh->verts;
+        params.detailVertsCount = dmesh->nverts;
+        params.detailTris = dmesh->tris;
+        params.detailTriCount = dmesh->ntris;
+        params.walkableHeight = s.agentHeight;
+        params.walkableRadius = s.agentRadius;
+        params.walkableClimb = s.agentMaxClimb;
+        rcVcopy(params.bmin, pmesh->bmin);
+        rcVcopy(params.bmax, pmesh->bmax);
+        params.bmin[1] -= cfg.ch;
+        params.bmax[1] -= cfg.ch;
+        params.cs = cfg.cs;
+        params.ch = cfg.ch;
+        params.buildBvTree = true;
+
+        unsigned char* data = nullptr;
+        int dataSize = 0;
+        if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+            failed("Detour could not create the mesh data");
+            return nullptr;
+        }
+        auto impl = std::make_unique<NavMesh::Impl>();
+        impl->mesh = dtAllocNavMesh();
+        if (!impl->mesh || dtStatusFailed(impl->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+            dtFree(data);  // a failed init leaves the data with us
+            failed("Detour mesh init failed");
+            return nullptr;
+        }
+        impl->query = dtAllocNavMeshQuery();
+        if (!impl->query || dtStatusFailed(impl->query->init(impl->mesh, kMaxQueryNodes))) {
+            failed("Detour query init failed");
+            return nullptr;
+        }
+        impl->filter.setIncludeFlags(0xffff);
+        impl->filter.setExcludeFlags(0);
+        impl->polygonCount = pmesh->npolys;
+        impl->pathPolys.resize(kMaxPathPolys);
+        impl->straight.resize(static_cast<std::size_t>(kMaxCorners) * 3);
+        return impl;
+    }
+};
+
+std::unique_ptr<NavMesh> NavMesh::build(const InputGeometry& geometry, const BuildSettings& s,
+                                        std::string* error) {
+    const auto started = std::chrono::steady_clock::now();
+    NavMeshBuild b(geometry, s, error);
+    if (!(b.configure() && b.selectTriangles() && b.rasterize() && b.compact())) return nullptr;
+    b.carveSolids();
+    if (!(b.erode() && b.partition() && b.traceContours() && b.buildPolygons())) return nullptr;
+    std::unique_ptr<Impl> impl = b.toDetour();
+    if (!impl) return nullptr;
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    log::info("nav: built " + std::to_string(impl->polygonCount) + " polygons (" + std::to_string(cfg.width) +
-              "x" + std::to_string(cfg.height) + " cells) in " + std::to_string(ms) + " ms");
+    log::info("nav: built " + std::to_string(impl->polygonCount) + " polygons (" +
+              std::to_string(b.cfg.width) + "x" + std::to_string(b.cfg.height) + " cells) in " +
+              std::to_string(ms) + " ms");
     return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl), s));
 }
 

@@ -65,13 +65,18 @@ public:
     int triangleCount() const { return static_cast<int>(triangleAreas_.size()); }
     Bounds bounds() const;
 
+    // The same triangles and boxes in the same order: the same mesh comes out of them.
+    bool operator==(const InputGeometry&) const = default;
+
 private:
     friend class NavMesh;
+    friend struct NavMeshBuild;
     struct SolidVolume {
         std::vector<glm::vec3> footprint;  // convex, in the XZ plane
         float bottom = 0.f;
         float top = 0.f;
         bool walkableTop = false;
+        bool operator==(const SolidVolume&) const = default;
     };
     // xyz per vertex; three indices and one area per triangle.
     std::vector<float> vertices_;

@@ -19,6 +19,7 @@ class Rigidbody;
 class PhysicsSystem;
 
 class Collider : public Component {
+    ENG_COMPONENT(Collider)
 public:
     bool isTrigger = false;
     vec3 center{0.f};

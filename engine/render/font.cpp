@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/log.h"
 
@@ -43,26 +41,15 @@ struct Font::Info {
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::load(const std::string& path, Atlas& atlas) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log::error("render: cannot open the font " + path);
-        return nullptr;
-    }
+    std::unique_ptr<FontMetrics> metrics = FontMetrics::load(path);
+    if (!metrics) return nullptr;
     std::unique_ptr<Font> f(new Font());
-    f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f->metrics_ = std::move(metrics);
     f->info_ = std::make_unique<Info>();
-    if (f->data_.empty() ||
-        !stbtt_InitFont(&f->info_->font, f->data_.data(), stbtt_GetFontOffsetForIndex(f->data_.data(), 0))) {
-        log::error("render: " + path + " is not a font stb_truetype can read");
-        return nullptr;
-    }
+    const unsigned char* data = f->metrics_->data().data();
+    if (!stbtt_InitFont(&f->info_->font, data, stbtt_GetFontOffsetForIndex(data, 0))) return nullptr;
     f->atlas_ = &atlas;
     f->scale_ = stbtt_ScaleForMappingEmToPixels(&f->info_->font, kBakePixels);
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&f->info_->font, &ascent, &descent, &gap);
-    f->ascent_ = static_cast<float>(ascent) * f->scale_;
-    f->descent_ = static_cast<float>(-descent) * f->scale_;
-    f->lineGap_ = static_cast<float>(gap) * f->scale_;
     return f;
 }
 
@@ -109,26 +96,6 @@ const AtlasGlyph& Font::glyph(std::uint32_t cp) {
     auto it = others_.find(cp);
     if (it == others_.end()) it = others_.emplace(cp, bake(cp)).first;
     return it->second;
-}
-
-float Font::kerning(std::uint32_t a, std::uint32_t b) const {
-    return static_cast<float>(
-               stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(a), static_cast<int>(b))) *
-           scale_;
-}
-
-std::uint32_t nextCodepoint(std::string_view s, std::size_t& i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = byte(i++);
-    if (c < 0x80) return c;
-    int extra = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0) return 0xFFFD;
-    std::uint32_t cp = c & (0x3Fu >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (byte(i++) & 0x3Fu);
-    }
-    return cp;
 }
 
 }  // namespace eng::render

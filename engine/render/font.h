@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/ui/text_layout.h"
+
 namespace eng::render {
 
 class Atlas {
@@ -47,19 +49,17 @@ public:
     ~Font();
 
     const AtlasGlyph& glyph(std::uint32_t codepoint);
-    float kerning(std::uint32_t a, std::uint32_t b) const;  // bake pixels
-    float ascent() const { return ascent_; }                // bake pixels above the baseline
-    float descent() const { return descent_; }              // bake pixels below it (positive)
-    float lineHeight() const { return ascent_ + descent_ + lineGap_; }
+    // Advances, kerning and heights, at any size (engine/ui's, which layout checks measure by).
+    const FontMetrics& metrics() const { return *metrics_; }
 
 private:
     Font() = default;
     AtlasGlyph bake(std::uint32_t codepoint);
     struct Info;
     std::unique_ptr<Info> info_;
+    std::unique_ptr<FontMetrics> metrics_;
     Atlas* atlas_ = nullptr;
-    std::vector<unsigned char> data_;
-    float scale_ = 1, ascent_ = 0, descent_ = 0, lineGap_ = 0;
+    float scale_ = 1;
     AtlasGlyph ascii_[128];
     bool asciiBaked_[128] = {};
     std::unordered_map<std::uint32_t, AtlasGlyph> others_;
@@ -78,7 +78,6 @@ private:
     AtlasGlyph unknown_;
 };
 
-// Next code point of UTF-8 text, advancing `i`; malformed bytes read as U+FFFD.
-std::uint32_t nextCodepoint(std::string_view s, std::size_t& i);
+using eng::nextCodepoint;  // engine/ui/text_layout.h
 
 }  // namespace eng::render

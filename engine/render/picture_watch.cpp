@@ -85,11 +85,13 @@ bool sameTail(const std::vector<T>& a, std::size_t fromA, const std::vector<T>& 
 
 }  // namespace
 
-PictureWatch::PictureWatch(const RendererSettings& settings) : ui_(settings.regularFont, settings.boldFont) {}
+PictureWatch::PictureWatch(const RendererSettings& settings)
+    : ui_(settings.regularFont, settings.boldFont, settings.pictureFolder, false) {}
 
 PictureWatch::~PictureWatch() = default;
 
-bool PictureWatch::changed(World& world, int width, int height, std::string_view diagnostics) {
+bool PictureWatch::changed(World& world, int width, int height, std::string_view diagnostics,
+                           glm::ivec2 origin) {
     // The same viewport the renderer lays the picture out for.
     const vec2 screen(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
     buildSceneDrawList(world, screen, scene_);
@@ -97,9 +99,9 @@ bool PictureWatch::changed(World& world, int width, int height, std::string_view
     const std::size_t cover = coverStart(ui_, screen);
     const bool covered = cover != kNoCover;
     const std::size_t from = covered ? cover : 0;
-    if (width == shownWidth_ && height == shownHeight_ && covered == shownCovered_ &&
-        (covered || sameScene(scene_, shownScene_)) && sameRanges(ui_.ranges(), shownRanges_) &&
-        sameTail(ui_.vertices(), from, shownVertices_, shownFrom_))
+    if (width == shownWidth_ && height == shownHeight_ && origin == shownOrigin_ &&
+        covered == shownCovered_ && (covered || sameScene(scene_, shownScene_)) &&
+        sameRanges(ui_.ranges(), shownRanges_) && sameTail(ui_.vertices(), from, shownVertices_, shownFrom_))
         return false;
     // Assignment keeps the copies' storage, so a moving picture costs no allocation.
     shownScene_ = scene_;
@@ -109,6 +111,7 @@ bool PictureWatch::changed(World& world, int width, int height, std::string_view
     shownCovered_ = covered;
     shownWidth_ = width;
     shownHeight_ = height;
+    shownOrigin_ = origin;
     return true;
 }
 

@@ -65,7 +65,7 @@ struct Renderer::Gpu {
     GLint skyInverse = -1, skyColor = -1, skyHorizon = -1, skyGround = -1;
     GLint particleViewProjection = -1, particleRight = -1, particleUp = -1;
     GLint lineViewProjection = -1;
-    GLint uiScreen = -1, uiAtlas = -1;
+    GLint uiScreen = -1, uiAtlas = -1, uiPictures = -1;
 
     MeshCache meshes;
     TextureCache textures;
@@ -73,7 +73,7 @@ struct Renderer::Gpu {
     GLuint lineVao = 0, uiVao = 0, skyVao = 0;
     GLuint shadowMap = 0, shadowFramebuffer = 0;
     int shadowMapSize = 0;
-    GLuint atlas = 0;
+    GLuint atlas = 0, pictures = 0;
     std::unique_ptr<UiBatch> uiBatch;
     // Every batch's instances back to back, and every caster batch's: one upload each a frame.
     std::vector<MeshInstance> packed;
@@ -86,6 +86,7 @@ struct Renderer::Gpu {
         glDeleteFramebuffers(1, &shadowFramebuffer);
         glDeleteTextures(1, &shadowMap);
         glDeleteTextures(1, &atlas);
+        glDeleteTextures(1, &pictures);
         for (const Program* p : {&mesh, &shadow, &sky, &particle, &line, &ui}) glDeleteProgram(p->id);
     }
 
@@ -97,7 +98,8 @@ struct Renderer::Gpu {
     void skyPass(const SceneDrawList& scene, RenderStats& stats);
     void transparentPass(const SceneDrawList& scene, RenderStats& stats) { meshPass(scene, true, stats); }
     void effectsPass(const SceneDrawList& scene, RenderStats& stats);
-    void uiPass(vec2 screen, RenderStats& stats);
+    // `origin`: where the game's area starts in the window, for the scissor boxes.
+    void uiPass(vec2 screen, glm::ivec2 origin, RenderStats& stats);
 
 private:
     void meshPass(const SceneDrawList& scene, bool transparent, RenderStats& stats);
@@ -141,6 +143,7 @@ bool Renderer::Gpu::build(const std::string& header, std::string& error) {
     lineViewProjection = line.uniform("uViewProjection");
     uiScreen = ui.uniform("uScreen");
     uiAtlas = ui.uniform("uAtlas");
+    uiPictures = ui.uniform("uPictures");
 
     for (StreamBuffer* b : {&instances, &casters, &particles, &lines, &uiVertices}) b->create();
 
@@ -166,6 +169,15 @@ bool Renderer::Gpu::build(const std::string& header, std::string& error) {
     glBindTexture(GL_TEXTURE_2D, atlas);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Atlas::kSize, Atlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenTextures(1, &pictures);
+    glBindTexture(GL_TEXTURE_2D, pictures);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, PictureAtlas::kSize, PictureAtlas::kSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -348,7 +360,7 @@ void Renderer::Gpu::effectsPass(const SceneDrawList& scene, RenderStats& stats) 
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::Gpu::uiPass(vec2 screen, RenderStats& stats) {
+void Renderer::Gpu::uiPass(vec2 screen, glm::ivec2 origin, RenderStats& stats) {
     UiBatch& batch = *uiBatch;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -361,18 +373,30 @@ void Renderer::Gpu::uiPass(vec2 screen, RenderStats& stats) {
                         batch.atlas().pixels().data());
         batch.atlas().clearDirty();
     }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, pictures);
+    if (batch.pictures().dirty()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, PictureAtlas::kSize, PictureAtlas::kSize, GL_RGBA,
+                        GL_UNSIGNED_BYTE, batch.pictures().pixels().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        batch.pictures().clearDirty();
+    }
+    glActiveTexture(GL_TEXTURE0);
     if (batch.vertices().empty()) return;
     uiVertices.upload(batch.vertices().data(), batch.vertices().size() * sizeof(UiVertex));
     glUseProgram(ui.id);
     glUniform2f(uiScreen, screen.x, screen.y);
     glUniform1i(uiAtlas, 0);
+    glUniform1i(uiPictures, 1);
     glBindVertexArray(uiVao);
     for (const UiRange& range : batch.ranges()) {
         if (range.count == 0) continue;
         if (range.clipped) {
             if (range.clip.width <= 0.f || range.clip.height <= 0.f) continue;
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(range.clip.x), static_cast<GLint>(range.clip.y),
+            glScissor(origin.x + static_cast<GLint>(range.clip.x),
+                      origin.y + static_cast<GLint>(range.clip.y),
                       static_cast<GLsizei>(range.clip.width + 0.5f),
                       static_cast<GLsizei>(range.clip.height + 0.5f));
         } else {
@@ -397,7 +421,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
         desktopGl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
     if (!g.build(header, error)) return nullptr;
     g.makeShadowMap(settings.shadowMapSize);
-    g.uiBatch = std::make_unique<UiBatch>(settings.regularFont, settings.boldFont);
+    g.uiBatch = std::make_unique<UiBatch>(settings.regularFont, settings.boldFont, settings.pictureFolder);
     if (!g.uiBatch->hasFonts()) log::warn("render: text is not drawn without its fonts");
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
         log::warn("render: GL error " + std::to_string(e) + " while setting up");
@@ -417,14 +441,14 @@ void Renderer::prepare(World& world, int width, int height) {
     g.uiBatch->build(world, screen, diagnostics_);
 }
 
-void Renderer::render(World& world, int width, int height) {
+void Renderer::render(World& world, int width, int height, int x, int y) {
     stats_ = {};
     if (width <= 0 || height <= 0) return;
     prepare(world, width, height);
-    submit(width, height);
+    submit(width, height, x, y);
 }
 
-void Renderer::submit(int width, int height) {
+void Renderer::submit(int width, int height, int x, int y) {
     Gpu& g = *gpu_;
     stats_ = {};
     if (width <= 0 || height <= 0) return;
@@ -441,18 +465,25 @@ void Renderer::submit(int width, int height) {
         g.shadowPass(scene_, stats_);
     }
 
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
     glDepthMask(GL_TRUE);
+    if (x != 0 || y != 0) {  // the bands around a letterboxed area
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, width, height);
+    }
     const vec4 clear = scene_.hasCamera ? scene_.clearColor : vec4(0.f, 0.f, 0.f, 1.f);
     glClearColor(clear.r, clear.g, clear.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     if (scene_.hasCamera) {
         g.opaquePass(scene_, stats_);
         g.skyPass(scene_, stats_);
         g.transparentPass(scene_, stats_);
         g.effectsPass(scene_, stats_);
     }
-    g.uiPass(vec2(static_cast<float>(width), static_cast<float>(height)), stats_);
+    g.uiPass(vec2(static_cast<float>(width), static_cast<float>(height)), glm::ivec2(x, y), stats_);
     glBindVertexArray(0);
 }
 

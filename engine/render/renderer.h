@@ -13,6 +13,7 @@
 // not their number.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,8 @@ struct RenderStats {
 struct RendererSettings {
     std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    int shadowMapSize = 1024;  // texels on a side; 0: no shadows
+    int shadowMapSize = 1024;             // texels on a side; 0: no shadows
+    std::filesystem::path pictureFolder;  // the UI's pictures (content/ui)
 };
 
 class Renderer {
@@ -47,12 +49,14 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Draws one frame into the default framebuffer of the given size in pixels: prepare, submit.
-    void render(World& world, int width, int height);
+    // Draws one frame into the default framebuffer, in the area of the given size in pixels whose
+    // bottom left corner is at (x, y): prepare, submit.
+    void render(World& world, int width, int height, int x = 0, int y = 0);
     // The CPU half of render(): the scene's lists and the UI's vertex list, no GL calls.
     void prepare(World& world, int width, int height);
-    // The GL half: uploads what prepare() made and runs the passes. Does not wait for the GPU.
-    void submit(int width, int height);
+    // The GL half: uploads what prepare() made and runs the passes into that area; what lies
+    // outside it (a letterboxed window's bands) is cleared to black. Does not wait for the GPU.
+    void submit(int width, int height, int x = 0, int y = 0);
     // The developer's diagnostics line (the frame-rate counter), drawn top left while not empty.
     void setDiagnostics(std::string text) { diagnostics_ = std::move(text); }
 

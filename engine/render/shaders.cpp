@@ -231,6 +231,7 @@ in vec2 vUv;
 flat in vec4 vShape;
 flat in vec4 vFill;
 uniform sampler2D uAtlas;
+uniform sampler2D uPictures;
 layout(location = 0) out vec4 fragColor;
 
 float roundBox(vec2 p, vec2 b, float r) {
@@ -283,10 +284,16 @@ void main() {
     vec2 halfSize = vShape.yz;
     if (filledAway(vLocal, halfSize)) discard;
     float alpha = 1.0;
-    if (kind > 5.5) {
+    vec3 rgb = vec3(1.0);
+    if (kind > 6.5) {
+        vec4 p = texture(uPictures, vUv);  // premultiplied
+        alpha = p.a;
+        rgb = p.a > 0.0 ? p.rgb / p.a : vec3(0.0);
+    } else if (kind > 5.5) {
         float s = texture(uAtlas, vUv).r;
         float w = max(fwidth(s) * 0.75, 0.02);
-        alpha = smoothstep(0.5 - w, 0.5 + w, s);
+        float edge = 0.5 - vFill.x;  // an outline layer's edge lies further out
+        alpha = smoothstep(edge - w, edge + w, s);
     } else if (kind > 0.5) {
         float border = vFill.x;
         float d;
@@ -300,7 +307,7 @@ void main() {
     }
     alpha *= vColor.a;
     if (alpha <= 0.002) discard;
-    fragColor = vec4(vColor.rgb, alpha);
+    fragColor = vec4(vColor.rgb * rgb, alpha);
 }
 )";
 

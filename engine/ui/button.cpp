@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 
 namespace eng {
 
@@ -10,15 +11,20 @@ bool Button::isInteractable() const {
 }
 
 ButtonState Button::visualState() const {
-    if (!isInteractable()) return ButtonState::Disabled;
-    return live_.pressTouch >= 0 && live_.pressOver ? ButtonState::Pressed : ButtonState::Normal;
+    if (!isInteractable() || looksDisabled) return ButtonState::Disabled;
+    if (live_.pressTouch >= 0 && live_.pressOver) return ButtonState::Pressed;
+    if (const auto* events = world().system<EventSystem>();
+        events && !events->selectedByTouch() && events->currentSelectedGameObject() == &gameObject())
+        return ButtonState::Focused;
+    return ButtonState::Normal;
 }
 
 Color Button::tintColor() const {
     switch (visualState()) {
     case ButtonState::Pressed: return colors.pressedColor;
     case ButtonState::Disabled: return colors.disabledColor;
-    case ButtonState::Normal: break;
+    case ButtonState::Normal:
+    case ButtonState::Focused: break;
     }
     return colors.normalColor;
 }

@@ -1,6 +1,6 @@
 // A push button: a click is a press and a release of the same touch on the same button while it is
 // interactable. It plays no sound and changes no colour itself: the renderer tints targetGraphic by
-// visualState().
+// visualState() and draws the state's look (pressed: pushed in; disabled: greyed; focused: ringed).
 #pragma once
 
 #include <span>
@@ -24,7 +24,7 @@ struct ColorBlock {
     }
 };
 
-enum class ButtonState { Normal, Pressed, Disabled };
+enum class ButtonState { Normal, Pressed, Disabled, Focused };
 
 // Interactable: its flag set, its object shown and no canvas group above switching interaction off.
 // A release elsewhere, or a drag that a scroll view takes over, clicks nothing.
@@ -50,8 +50,12 @@ public:
 
     void setInteractable(bool on) { interactable = on; }
     bool isInteractable() const;
-    // Pressed while the pressing touch is over the button; Disabled when not interactable.
+    // Pressed while the pressing touch is over the button; Disabled when not interactable, or while
+    // it only looks so (looksDisabled: an arrow at the end of its road that still clicks); Focused
+    // while the game's choice of the event system's current selection.
     ButtonState visualState() const;
+    bool looksDisabled = false;
+    void setLooksDisabled(bool on) { looksDisabled = on; }
     Color tintColor() const;
 
     bool takesPress() const override { return true; }

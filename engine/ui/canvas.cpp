@@ -27,8 +27,14 @@ float Canvas::scaleFactorFor(vec2 screen, vec2 reference, float match) {
     return std::exp2(logWidth + (logHeight - logWidth) * t);
 }
 
+float Canvas::expandScaleFor(vec2 screen, vec2 reference) {
+    if (screen.x <= 0.f || screen.y <= 0.f || reference.x <= 0.f || reference.y <= 0.f) return 1.f;
+    return std::min(screen.x / reference.x, screen.y / reference.y);
+}
+
 float Canvas::scaleFactor() const {
     if (renderMode == RenderMode::WorldSpace) return 1.f;
+    if (screenMatchMode == ScreenMatchMode::Expand) return expandScaleFor(screenSize(), referenceResolution);
     return scaleFactorFor(screenSize(), referenceResolution, matchWidthOrHeight);
 }
 

@@ -20,10 +20,21 @@ constexpr std::span<const std::string_view> enumNames(RenderMode) {
     return kRenderModeNames;
 }
 
+// How a screen-space canvas scales its reference resolution to the screen. MatchWidthOrHeight
+// follows the width, the height or a blend of both (matchWidthOrHeight); Expand scales by the
+// smaller ratio, so the whole reference resolution always fits and a screen of another shape only
+// adds room on the sides or above and below.
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+inline constexpr std::string_view kScreenMatchModeNames[] = {"MatchWidthOrHeight", "Expand"};
+constexpr std::span<const std::string_view> enumNames(ScreenMatchMode) {
+    return kScreenMatchModeNames;
+}
+
 class Canvas final : public Component {
     ENG_COMPONENT(Canvas)
 public:
     vec2 referenceResolution{1920.f, 1080.f};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;  // 0: scale with the width, 1: with the height, log-lerped between
     int sortingOrder = 0;             // higher draws over lower and takes touches first
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
@@ -31,6 +42,7 @@ public:
     template <class V>
     void fields(V& v) {
         v("referenceResolution", referenceResolution);
+        v("screenMatchMode", screenMatchMode);
         v("matchWidthOrHeight", matchWidthOrHeight);
         v("sortingOrder", sortingOrder);
         v("renderMode", renderMode);
@@ -39,6 +51,7 @@ public:
     // Screen pixels per canvas unit (1 for a world-space canvas).
     float scaleFactor() const;
     static float scaleFactorFor(vec2 screen, vec2 reference, float match);
+    static float expandScaleFor(vec2 screen, vec2 reference);
     // The screen's size in pixels: the world's Screen, or the headless 1280 x 720 without one.
     vec2 screenSize() const;
     // Outermost: no canvas above it. Only outermost canvases are roots of layout and drawing; a canvas

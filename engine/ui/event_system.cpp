@@ -133,6 +133,7 @@ void EventSystem::begin(const Touch& t) {
     p.press = press;
     p.drag = handlerAtOrAbove(hit, takesDrag);
     selected_ = press;
+    selectedByTouch_ = true;
     pointers_.push_back(p);
 
     PointerEventData e{t.id, t.position, t.position, vec2(0.f), hit};

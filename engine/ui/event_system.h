@@ -34,9 +34,15 @@ public:
     // While a touch is down (and in the frame it ends): over an element that takes touches, or it
     // began on one (a drag that starts on a stick never reaches the arena).
     bool isPointerOverUi(int touchId) const;
-    // The object whose press handler took the last touch that began (null when it began on nothing).
+    // The object whose press handler took the last touch that began (null when it began on nothing),
+    // or the one the game selected since: a screen's choice for what a player most likely does next,
+    // which a button shows with its focused look. A touch's selection shows no such look.
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
-    void setSelectedGameObject(GameObject* object) { selected_ = object; }
+    void setSelectedGameObject(GameObject* object) {
+        selected_ = object;
+        selectedByTouch_ = false;
+    }
+    bool selectedByTouch() const { return selectedByTouch_; }
 
     void onInput(World& world) override;
 
@@ -59,6 +65,7 @@ private:
     World* world_;
     std::vector<Pointer> pointers_;
     Ref<GameObject> selected_;
+    bool selectedByTouch_ = false;
 };
 
 }  // namespace eng

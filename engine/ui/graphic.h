@@ -13,9 +13,8 @@
 namespace eng {
 
 class Graphic : public Component {
+    ENG_COMPONENT(Graphic)
 public:
-    static constexpr std::string_view kTypeName = "Graphic";
-
     Color color;
     float alpha = 1.f;  // element alpha, as a canvas renderer's
     bool raycastTarget = true;
@@ -104,6 +103,8 @@ constexpr std::span<const std::string_view> enumNames(TextAlignment) {
     return kTextAlignmentNames;
 }
 
+// A label. With an outline, a darker copy of the letters, thicker by `outline` canvas units and set
+// a little lower, is drawn under them: it keeps light text readable over any picture.
 class Text final : public Graphic {
     ENG_COMPONENT(Text)
 public:
@@ -111,6 +112,8 @@ public:
     int fontSize = 14;  // in canvas units
     TextAlignment alignment = TextAlignment::UpperLeft;
     bool bold = false;
+    float outline = 0.f;  // in canvas units; 0: none
+    Color outlineColor{0.f, 0.f, 0.f, 0.55f};
 
     template <class V>
     void fields(V& v) {
@@ -119,6 +122,8 @@ public:
         v("fontSize", fontSize);
         v("alignment", alignment);
         v("bold", bold);
+        v("outline", outline);
+        v("outlineColor", outlineColor);
     }
     template <class V>
     static void methods(V& v) {

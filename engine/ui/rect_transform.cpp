@@ -1,8 +1,11 @@
 #include "engine/ui/rect_transform.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/screen_fit.h"
 
 namespace eng {
 
@@ -49,6 +52,18 @@ RectLayout layoutOf(const GameObject& object) {
     if (const Canvas* c = object.getComponent<Canvas>(); c && c->isRoot()) return canvasRoot(*c);
     const Transform& t = object.transform();
     RectLayout parent = t.parent() ? layoutOf(t.parent()->gameObject()) : bareScreen(object);
+    if (object.getComponent<SafeArea>()) {
+        // Anchored in the parent's rect less the screen's safe insets.
+        const Rect r = parent.rect();
+        const Insets in = safeInsets(bareScreen(object).size);
+        const vec2 lo(r.x + in.left, r.y + in.bottom);
+        const vec2 hi(std::max(lo.x, r.x + r.width - in.right), std::max(lo.y, r.y + r.height - in.top));
+        RectLayout safe;
+        safe.offset = (lo + hi) * 0.5f;
+        safe.scale = parent.scale;
+        safe.size = (hi - lo) / glm::max(glm::abs(parent.scale), vec2(1e-6f));
+        parent = safe;
+    }
     const auto* rt = object.getComponent<RectTransform>();
     if (!rt) {
         RectLayout l = parent;

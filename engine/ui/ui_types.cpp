@@ -6,7 +6,10 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/select_on_show.h"
+#include "engine/ui/transition.h"
 #include "engine/ui/virtual_controls.h"
 
 namespace eng {
@@ -21,6 +24,9 @@ void registerUiTypes() {
     ComponentRegistry::add<Button>();
     ComponentRegistry::add<ScrollRect>();
     ComponentRegistry::add<PointerEvents>();
+    ComponentRegistry::add<SafeArea>();
+    ComponentRegistry::add<UiTransition>();
+    ComponentRegistry::add<SelectOnShow>();
 }
 
 void registerInputTypes() {

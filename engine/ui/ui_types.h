@@ -5,7 +5,7 @@
 namespace eng {
 
 void registerUiTypes();     // RectTransform, Canvas, CanvasGroup, RectMask, Image, Text, Button, ScrollRect,
-                            // PointerEvents
+                            // PointerEvents, SafeArea, UiTransition, SelectOnShow
 void registerInputTypes();  // VirtualJoystick, VirtualKey
 
 }  // namespace eng

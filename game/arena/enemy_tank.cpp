@@ -59,7 +59,7 @@ eng::Routine EnemyShootController::CheckShooting(float t) {
         if (StartShooting && !paused && !lost && !empty && !holding()) {
             eng::log::info("EnemyShooting");
             if (anim) anim->play(shootanimName);
-            playSoundAt(kEnemyVolleySound);
+            playSoundAt(kEnemyVolleySound, transform().position());
             fireFrom(world(), ProjectilePrefab, Nozzle);
             fireFrom(world(), ProjectilePrefab, Nozzle2);
             fireFrom(world(), ProjectilePrefab, Nozzle3);
@@ -81,7 +81,7 @@ void TripleShooter::update() {
 eng::Routine TripleShooter::CheckShooting(float t) {
     while (true) {
         if (StartShooting && !holding()) {
-            playSoundAt(kTripleShotSound);
+            playSoundAt(kTripleShotSound, transform().position());
             fireFrom(world(), ProjectilePrefab, Nozzle);
             fireFrom(world(), ProjectilePrefab, Nozzle2);
             fireFrom(world(), ProjectilePrefab, Nozzle3);

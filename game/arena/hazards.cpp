@@ -21,6 +21,7 @@ void ExplodingBarrel::onContactBegin(const eng::ContactInfo& contact) {
     if (!contact.other || !contact.other->compareTag("Shell")) return;
     // Every shell of the step counts: the barrel is only gone at the end of the frame.
     spawnEffect(&VFXmanager::BarrelExplosion, transform().position());
+    playSound("BarrelExplosion", transform().position());
     Detonate();
     world().destroy(&gameObject());
 }
@@ -135,6 +136,24 @@ void LavaDamageController::onContactBegin(const eng::ContactInfo& contact) {
 
 void LavaDamageController::onTriggerEnter(GameObject& other) {
     touched(other);
+}
+
+namespace {
+constexpr const char* kLavaHiss = "LavaHiss";
+}
+
+void LavaDamageController::update() {
+    const bool wanted = burning() && world().time().timeScale() > 0.f && touchesLava(gameObject());
+    if (wanted && !hissing_) playSound(kLavaHiss, transform().position());
+    else if (wanted) placeSound(kLavaHiss, transform().position());
+    else if (hissing_) stopSound(kLavaHiss);
+    hissing_ = wanted;
+}
+
+void LavaDamageController::onDisable() {
+    burning_ = {};
+    if (hissing_) stopSound(kLavaHiss);
+    hissing_ = false;
 }
 
 void LavaDamageController::touched(GameObject& other) {

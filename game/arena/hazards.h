@@ -65,19 +65,23 @@ public:
 };
 
 // On the player's tank: a touch of lava ("Lava", solid or trigger) starts one damage routine; more
-// touches during the same stay start none.
+// touches during the same stay start none. While the routine runs and the tank is still in the
+// lava, the looping sound "LavaHiss" follows the tank; it stops when the tank leaves, dies or goes,
+// and while time stands still behind the pause screen.
 class LavaDamageController final : public eng::Component {
     ENG_COMPONENT(LavaDamageController)
 public:
     void onContactBegin(const eng::ContactInfo& contact) override;
     void onTriggerEnter(eng::GameObject& other) override;
-    void onDisable() override { burning_ = {}; }
+    void update() override;
+    void onDisable() override;
     bool burning() const { return burning_.running(); }
     // `other` touched the tank: starts the stay's routine if it is lava and none runs.
     void touched(eng::GameObject& other);
 
 private:
     eng::RoutineHandle burning_;
+    bool hissing_ = false;
 };
 
 // Whether any collider of `tank` overlaps any collider of an object tagged "Lava" (or under one).

@@ -19,6 +19,7 @@ using eng::GameObject;
 namespace {
 
 constexpr std::size_t kShellHitSound = 1;  // the second entry of the sound list
+constexpr const char* kTankExplosion = "TankExplosion";
 
 ZuvTankGameManager* gm() {
     return ZuvTankGameManager::Instance.get();
@@ -60,7 +61,7 @@ void PlayerHeathController::onTriggerEnter(GameObject& other) {
         spawnEffect(&VFXmanager::HitExplosion, at);
         ZuvTankGameManager* m = gm();
         if (m && m->gamestate == GameState::Playing) {
-            playSoundAt(kShellHitSound);
+            playSoundAt(kShellHitSound, at);
             if (!GameConstants::NoDamage) DecreaseHealth(kShellDamage);
         }
         world().destroy(&other);
@@ -83,6 +84,7 @@ void PlayerHeathController::DecreaseHealth(float a) {
     if (image->fillAmount() == 0.f && !DieLock) {
         DieLock = true;
         spawnEffect(&VFXmanager::DeathExploision, transform().position());
+        playSound(kTankExplosion, transform().position());
         if (ZuvTankGameManager* m = gm()) m->LevelFailed();
         Die();
     }
@@ -121,6 +123,8 @@ void DecreaseHealth::onTriggerEnter(GameObject& other) {
 void DecreaseHealth::struck(GameObject& other, bool solid) {
     if (dielock) return;
     if (solid && other.compareTag("Shell")) {
+        if (const auto* shell = other.getComponent<TankProjectile>(); shell && shell->WhoShell && lvlstats)
+            lvlstats->ShellHit();  // the player's shells count for the level's accuracy
         CurrentDamage = shellDamage(other);
         world().destroy(&other);
         DecreaseEnemyHealth();
@@ -138,6 +142,7 @@ void DecreaseHealth::DecreaseEnemyHealth() {
     if (currentHealth <= 0.f && !dielock) {
         dielock = true;
         spawnEffect(&VFXmanager::DeathExploision, transform().position());
+        playSound(kTankExplosion, transform().position());
         Die();
     }
 }
@@ -167,6 +172,7 @@ void DecreasePlayerHealth::onTriggerEnter(GameObject& other) {
         currentHealth = image->fillAmount();
         if (image->fillAmount() <= 0.f) {
             spawnEffect(&VFXmanager::DeathExploision, transform().position());
+            playSound(kTankExplosion, transform().position());
             if (PlayerGO) world().destroy(PlayerGO.get());
         }
     }

@@ -13,6 +13,9 @@ eng::NavigationSettings arenaNavigationSettings() {
     s.areas.push_back({"Lava", kLavaArea, kLavaCost});
     s.build.agentRadius = kTankRadius;
     s.build.agentHeight = 2.f;
+    // A level played again (a retry, the bot's long runs) finds its arena's mesh built; a few
+    // arenas' worth covers going back and forth between neighbouring levels.
+    s.keptMeshes = kKeptArenaMeshes;
     return s;
 }
 

@@ -78,7 +78,9 @@ void PowerUp::onTriggerEnter(GameObject& other) {
         GameObject* fx = world().instantiate(*hit, at, eng::kIdentity);
         if (auto* ps = fx->getComponent<eng::ParticleSystem>()) ps->play();
     }
-    playSound("PowerUp");
+    playSound("PowerUp", at);
+    // Over the common chime, the kind's own: "PickupHealth", "PickupShield", "PickupDamage".
+    playSound("Pickup" + powerUpRandom, at);
     world().destroy(&gameObject());
 }
 

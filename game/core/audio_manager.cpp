@@ -11,7 +11,8 @@ void AudioManager::awake() {
         src->setClip(s.clip.ptr);
         src->setVolume(s.volume);
         src->setPitch(s.pitch);
-        src->setLoop(s.BG);
+        src->setLoop(s.BG || s.loop);
+        src->setDistances(minDistance, maxDistance);
         s.source = src;
     }
     AudioManager* live = instance.get();
@@ -59,6 +60,26 @@ void AudioManager::PlayAt(std::size_t index) {
     if (eng::AudioSource* s = sourceAt(index)) s->play();
 }
 
+void AudioManager::Play(std::string_view name, eng::vec3 where) {
+    if (const Sound* s = find(name))
+        if (s->source) s->source->playAt(where);
+}
+
+void AudioManager::PlayAt(std::size_t index, eng::vec3 where) {
+    if (eng::AudioSource* s = sourceAt(index)) s->playAt(where);
+}
+
+void AudioManager::Place(std::string_view name, eng::vec3 where) {
+    if (const Sound* s = find(name))
+        if (s->source) s->source->moveTo(where);
+}
+
+std::optional<std::size_t> AudioManager::indexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < sounds.size(); ++i)
+        if (sounds[i].name == name) return i;
+    return std::nullopt;
+}
+
 void AudioManager::ONSound() {
     if (GameConstants::GetContant(keys::Sfx) != 0) return;
     for (Sound& s : sounds)
@@ -98,6 +119,20 @@ bool isSoundPlaying(std::string_view name) {
 void playSoundAt(std::size_t index) {
     if (AudioManager* a = AudioManager::instance.get()) a->PlayAt(index);
 }
+void playSound(std::string_view name, eng::vec3 where) {
+    if (AudioManager* a = AudioManager::instance.get()) a->Play(name, where);
+}
+void playSoundAt(std::size_t index, eng::vec3 where) {
+    if (AudioManager* a = AudioManager::instance.get()) a->PlayAt(index, where);
+}
+void placeSound(std::string_view name, eng::vec3 where) {
+    if (AudioManager* a = AudioManager::instance.get()) a->Place(name, where);
+}
+std::size_t soundIndex(std::string_view name, std::size_t fallback) {
+    const AudioManager* a = AudioManager::instance.get();
+    if (!a || name.empty()) return fallback;
+    return a->indexOf(name).value_or(fallback);
+}
 void startMenuMusic() {
     if (!AudioManager::instance) return;
     if (!isSoundPlaying("MenuBG")) {
@@ -111,6 +146,12 @@ void startMenuMusic() {
 void SettingsScript::start() {
     if (SFXImage) SFXImage->sprite = GameConstants::GetContant(keys::Sfx) != 0 ? OFFPIC : ONPIC;
     if (BGSImage) BGSImage->sprite = GameConstants::GetContant(keys::Bgs) != 0 ? OFFMPIC : ONMPIC;
+    showStates();
+}
+
+void SettingsScript::showStates() {
+    if (SFXState) SFXState->setText(GameConstants::GetContant(keys::Sfx) != 0 ? "OFF" : "ON");
+    if (BGSState) BGSState->setText(GameConstants::GetContant(keys::Bgs) != 0 ? "OFF" : "ON");
 }
 
 void SettingsScript::SwitchSFX() {
@@ -124,6 +165,7 @@ void SettingsScript::SwitchSFX() {
         if (a) a->OffSound();
         if (SFXImage) SFXImage->sprite = OFFPIC;
     }
+    showStates();
     playSound("ButtonClick");
 }
 
@@ -142,6 +184,7 @@ void SettingsScript::SwitchBGS() {
         if (a) a->OffBGSound();
         if (BGSImage) BGSImage->sprite = OFFMPIC;
     }
+    showStates();
     playSound("ButtonClick");
 }
 

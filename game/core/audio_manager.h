@@ -1,9 +1,12 @@
 // All sound goes through one kept AudioManager: a fixed, ordered list of named sounds, each with its
 // own playback channel. Two stored switches mute effects ("SFX") and music ("BGS") by volume only, so
-// muted channels keep playing. The settings screen flips the switches; VFXmanager is the per-scene
-// registry of effect templates.
+// muted channels keep playing. Music loops; an effect loops when its record says so (the lava's
+// hiss), and plays once per call otherwise. What happens somewhere in the arena is played at its
+// place and heard from the main camera, quieter with distance; music and the interface play flat.
+// The settings screen flips the switches; VFXmanager is the per-scene registry of effect templates.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +23,7 @@ struct Sound {
     float pitch = 1.f;
     eng::Ref<eng::AudioSource> source;
     bool BG = false;
+    bool loop = false;  // an effect that plays on until stopped
     template <class V>
     void fields(V& v) {
         v("name", name);
@@ -27,6 +31,7 @@ struct Sound {
         v("volume", volume);
         v("pitch", pitch);
         v("BG", BG);
+        v("loop", loop);
     }
 };
 
@@ -35,9 +40,15 @@ class AudioManager final : public eng::Component {
 public:
     static inline eng::Ref<AudioManager> instance;
     std::vector<Sound> sounds;
+    // Placed sounds are heard at full volume this near the listener (a little over the camera's
+    // distance from the player's muzzles) and no quieter than they are this far off.
+    float minDistance = 30.f;
+    float maxDistance = 150.f;
     template <class V>
     void fields(V& v) {
         v("sounds", sounds);
+        v("minDistance", minDistance);
+        v("maxDistance", maxDistance);
     }
 
     void awake() override;
@@ -49,6 +60,13 @@ public:
     // Plays the list element at `index` directly (the shot and impact sounds).
     void PlayAt(std::size_t index);
     eng::AudioSource* sourceAt(std::size_t index) const;
+    // The same, heard from `where` in the arena.
+    void Play(std::string_view name, eng::vec3 where);
+    void PlayAt(std::size_t index, eng::vec3 where);
+    // Moves a playing placed sound without restarting it.
+    void Place(std::string_view name, eng::vec3 where);
+    // The position of the first sound of that name; nullopt when there is none.
+    std::optional<std::size_t> indexOf(std::string_view name) const;
 
     void ONSound();
     void OffSound();
@@ -64,6 +82,12 @@ void playSound(std::string_view name);
 void stopSound(std::string_view name);
 bool isSoundPlaying(std::string_view name);
 void playSoundAt(std::size_t index);
+void playSound(std::string_view name, eng::vec3 where);
+void playSoundAt(std::size_t index, eng::vec3 where);
+void placeSound(std::string_view name, eng::vec3 where);
+// The list position of `name` for playing it by position, or `fallback` when the name is empty or
+// not in the list (or there is no audio manager).
+std::size_t soundIndex(std::string_view name, std::size_t fallback);
 // "MenuBG" unless it plays already, stopping "GamePlayBG" first (menus, the garage, settings).
 void startMenuMusic();
 
@@ -72,6 +96,7 @@ class SettingsScript final : public eng::Component {
 public:
     eng::AssetRef<eng::Sprite> ONPIC, OFFPIC, ONMPIC, OFFMPIC;
     eng::Ref<eng::Image> SFXImage, BGSImage;
+    eng::Ref<eng::Text> SFXState, BGSState;  // each switch's state in words: "ON" or "OFF"
     template <class V>
     void fields(V& v) {
         v("ONPIC", ONPIC);
@@ -80,6 +105,8 @@ public:
         v("OFFMPIC", OFFMPIC);
         v("SFXImage", SFXImage);
         v("BGSImage", BGSImage);
+        v("SFXState", SFXState);
+        v("BGSState", BGSState);
     }
     template <class V>
     static void methods(V& v) {
@@ -91,6 +118,9 @@ public:
     void SwitchSFX();
     void SwitchBGS();
     void Back();
+
+private:
+    void showStates();
 };
 
 class VFXmanager final : public eng::Component {

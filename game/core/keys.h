@@ -37,6 +37,7 @@ inline constexpr std::string_view TimerClock =
     "_timerClock";  // int: the challenge's start, seconds since midnight (24-hour)
 inline constexpr std::string_view Timer2Clock =
     "_timer2Clock";  // int: the reward's claim, seconds since midnight (24-hour)
+inline constexpr std::string_view LevelStars = "LevelStars";  // + n: int, best stars (1-3) won on level n
 inline constexpr std::string_view Episode0 =
     "Episode0";  // int: read for the episode event's name, never written
 

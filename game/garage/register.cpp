@@ -2,7 +2,9 @@
 #include "engine/core/component_type.h"
 #include "game/garage/buy_tank.h"
 #include "game/garage/customization_selector.h"
+#include "game/garage/garage_framing.h"
 #include "game/garage/garage_tutorial.h"
+#include "game/garage/stat_bar.h"
 #include "game/garage/tank_assembler.h"
 #include "game/garage/tank_selection.h"
 #include "game/garage/top_bar.h"
@@ -14,6 +16,8 @@ void game::registerGarageTypes() {
     ComponentRegistry::add<MyTanksAssembler>();
     ComponentRegistry::add<CustomizationSelector>();
     ComponentRegistry::add<BuyTank>();
+    ComponentRegistry::add<StatBar>();
+    ComponentRegistry::add<GarageFraming>();
     ComponentRegistry::add<HappyTankAfterBuy>();
     ComponentRegistry::add<CamPosTankSelection>();
     ComponentRegistry::add<TopBarScript>();

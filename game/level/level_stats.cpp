@@ -12,6 +12,7 @@
 #include "game/level/gameplay_tutorial.h"
 #include "game/menus/level_fail.h"
 #include "game/services/analytics/analytics_catalogue.h"
+#include "game/tank/weapon_controller.h"
 
 using eng::Routine;
 
@@ -62,7 +63,38 @@ Routine LevelStats::LevelCompleteAfterDelay() {
     if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) gm->LevelComplete();
 }
 
+namespace {
+// The shells a shot of the player's gun launches: one from every muzzle (TankWeaponController).
+int shellsPerShot() {
+    ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
+    const TankWeaponController* gun =
+        gm && gm->Player ? gm->Player->getComponentInChildren<TankWeaponController>() : nullptr;
+    if (!gun) return 1;
+    int n = 0;
+    for (const eng::Ref<eng::GameObject>* muzzle : {&gun->Nozzle, &gun->Nozzle1, &gun->Nozzle2})
+        n += *muzzle ? 1 : 0;
+    return std::max(n, 1);
+}
+}  // namespace
+
+void LevelStats::update() {
+    ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
+    ZuvScreensManager* sm = screens();
+    HUDClass* h = hud();
+    if (!gm || !h || !h->gameObject().activeInHierarchy() || gm->gamestate != GameState::Playing) return;
+    // A closing interstitial lets the game run on under the pause screen; the player is not playing.
+    if (sm && (sm->IsLevelComplete || sm->IsLevelFail || sm->PauseBool)) return;
+    playSeconds_ += world().time().deltaTime();
+}
+
+float LevelStats::Accuracy() const {
+    if (shellsFired_ <= 0) return 0.f;
+    return std::min(1.f, static_cast<float>(shellsHit_) / static_cast<float>(shellsFired_));
+}
+
 void LevelStats::BulletDown1() {
+    ++shotsFired_;
+    shellsFired_ += shellsPerShot();
     CurrentBullets -= 1;
     writeBullets();
     eng::log::info("Bullets Left : " + std::to_string(CurrentBullets));

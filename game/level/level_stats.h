@@ -5,6 +5,7 @@
 // TimeHandler is the offer countdown of the fail screen.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -34,16 +35,32 @@ public:
     }
 
     void start() override;
+    void update() override;
     void EnemyDown1();
     void BulletDown1();
     void ResetBullets();
     void CheckForLevelComplete();
     void EnemyDown() {}
 
+    // The level's numbers for the result screens. A shot is a BulletDown1 (the special shot too);
+    // each shot launches a shell from every muzzle of the player's gun, and a shell of the player's
+    // that strikes an enemy is a hit. The time of play runs while the HUD is up, the level is
+    // neither won nor lost and the pause screen is not up, in game time.
+    int ShotsFired() const { return shotsFired_; }
+    int ShellsFired() const { return shellsFired_; }
+    int ShellsHit() const { return shellsHit_; }
+    float PlaySeconds() const { return playSeconds_; }
+    int EnemiesDestroyed() const { return TotalAlive - std::max(Alive, 0); }
+    // Hits over shells fired, 0..1 (0 before the first shot).
+    float Accuracy() const;
+    void ShellHit() { ++shellsHit_; }
+
 private:
     eng::Routine LevelCompleteAfterDelay();
     void writeEnemies();
     void writeBullets();
+    int shotsFired_ = 0, shellsFired_ = 0, shellsHit_ = 0;
+    float playSeconds_ = 0.f;
 };
 
 class HUDClass final : public eng::Component {

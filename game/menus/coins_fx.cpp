@@ -136,14 +136,20 @@ eng::Routine CoinsCollectFx::SpawnCoins() {
     const int owed = amount;
     eng::Ref<GameObject> from = origin, to = destination;
     ++running_;
-    for (int i = 0; i < owed;) {
-        if (i < 10) {
-            if (coin) flyCoin(*coin, from.get(), to.get(), 1.f, time + 0.3f);
-            co_await eng::seconds(rate);
-            playSound("moneybag");
-        }
+    for (int i = 0; i < owed && i < 10; ++i) {
+        if (coin) flyCoin(*coin, from.get(), to.get(), 1.f, time + 0.3f);
+        co_await eng::seconds(rate);
+        playSound("moneybag");
         addGems2();
-        ++i;
+    }
+    // Past the tenth coin the rest counts up in even shares over a moment instead of in one
+    // frame, so the counter never jumps; the effect outlives scene loads, so a count still going
+    // when the next level loads carries on over it.
+    const int rest = std::max(0, owed - 10);
+    for (int done = 0, frame = 1; done < rest; ++frame) {
+        co_await eng::nextFrame();
+        const int due = static_cast<int>(static_cast<long long>(rest) * frame / kRestFrames);
+        for (; done < std::min(due, rest); ++done) addGems2();
     }
     --running_;
     // The last credit to finish shows the stored balance, whatever overlapped meanwhile.

@@ -52,7 +52,8 @@ public:
     void onDestroy() override;
 
     // Stores "Credits" + num before anything moves, then flies min(num, 10) coins from temporigin
-    // to tempdes, one every `rate` seconds of game time, counting HeadGems up by num in all.
+    // to tempdes, one every `rate` seconds of game time, counting HeadGems up by one with each and
+    // by the rest over the kRestFrames frames after the tenth.
     void addmoregems(eng::GameObject* temporigin, eng::GameObject* tempdes, int num);
     void ButtonPressed();
     void ButtonPressed25();
@@ -60,6 +61,9 @@ public:
     void spawnSpins(int i);
     void addGems2();
     void GoToEpisode2() {}
+
+    // Frames over which the units past the tenth coin count up.
+    static constexpr int kRestFrames = 30;
 
     // Coin-fly routines still running.
     int runningCredits() const { return running_; }

@@ -62,7 +62,7 @@ void levelcompleteScript::start() {
                                text::CompleteChallangeLevel(GameConstants::GetContant(keys::BonusLevels)));
         if (RewardSection) RewardSection->setActive(false);
         GetSimpleReward();
-        if (ChallengeNext) ChallengeNext->setActive(true);
+        showChallengeNext();
     } else {
         analytics::progression(Status::Complete, text::CompleteLevel(levelTeller()));
     }
@@ -124,9 +124,16 @@ void levelcompleteScript::AfterClaim() {
     if (levelTeller() >= max_level) return;
     if (regularLevel()) {
         NextLevelButton();
-    } else if (ChallengeNext) {
-        ChallengeNext->setActive(true);
+    } else {
+        showChallengeNext();
     }
+}
+
+void levelcompleteScript::showChallengeNext() {
+    if (!ChallengeNext) return;
+    ChallengeNext->setActive(true);
+    // The way back stands where the ways on were: they go, so that nothing lies under it.
+    if (WhatsNExt) WhatsNExt->setActive(false);
 }
 
 bool levelcompleteScript::atLastLevel() const {

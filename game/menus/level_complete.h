@@ -70,6 +70,7 @@ private:
     eng::Routine ShowClaim();
     eng::Routine WinInterstitial();
     void ActiveRewardSection();  // the screen's reward animation
+    void showChallengeNext();
     // Back to the level map: there is no level after the last one.
     void toLevelSelection();
     bool atLastLevel() const;

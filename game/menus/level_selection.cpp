@@ -1,12 +1,14 @@
 #include "game/menus/level_selection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_constants.h"
 #include "game/core/keys.h"
@@ -45,6 +47,9 @@ void LevelSelection::LoadAllLevels() {
         if (level != L && LevelNumbertexts[j])
             if (eng::GameObject* mark = LevelNumbertexts[j]->gameObject().child(0)) mark->setActive(true);
         if (level == L && picture) picture->sprite = CurrentLevelImage;
+        // The newest open level is the likely choice: its card shows the focused look.
+        if (level == L && button)
+            if (auto* events = world().system<eng::EventSystem>()) events->setSelectedGameObject(button);
     }
     // One zone per ten levels from the template's start; past the last level the count would name
     // a zone the map does not have, so it stays on the last one.
@@ -54,9 +59,39 @@ void LevelSelection::LoadAllLevels() {
     eng::log::info("ZonesCovered " + std::to_string(ZonesCovered));
 }
 
+void LevelSelection::settleAfterDrag() {
+    eng::ScrollRect& map = *scrollRect;
+    const float position = map.horizontalNormalizedPosition();
+    // The content moving left shows what lies to the right: the map's position grows.
+    const float fling = -map.velocity().x;
+    int zone = 0;
+    for (int k = 1; k < static_cast<int>(Max.size()); ++k)
+        if (std::abs(Max[static_cast<std::size_t>(k)] - position) <
+            std::abs(Max[static_cast<std::size_t>(zone)] - position))
+            zone = k;
+    const float nearest = Max[static_cast<std::size_t>(zone)];
+    if (fling > kFling && nearest < position && zone + 1 < static_cast<int>(Max.size())) ++zone;
+    if (fling < -kFling && nearest > position && zone > 0) --zone;
+    map.stopMovement();
+    ZonesCovered = zone;
+    down = Max[static_cast<std::size_t>(zone)] < position;
+    stop = false;
+}
+
 void LevelSelection::update() {
     if (!scrollRect || Max.empty()) return;
     eng::ScrollRect& map = *scrollRect;
+    const int lastZone = static_cast<int>(Max.size()) - 1;
+    if (LeftArrow) LeftArrow->setLooksDisabled(ZonesCovered < 1);
+    if (RightArrow) RightArrow->setLooksDisabled(!(ZonesCovered <= 1 && ZonesCovered < lastZone));
+    if (map.dragging()) {  // the finger has the map
+        dragging_ = true;
+        return;
+    }
+    if (dragging_) {
+        dragging_ = false;
+        settleAfterDrag();
+    }
     const float target =
         Max[static_cast<std::size_t>(std::clamp(ZonesCovered, 0, static_cast<int>(Max.size()) - 1))];
     const float position = map.horizontalNormalizedPosition();

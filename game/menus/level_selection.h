@@ -1,12 +1,16 @@
 // The level selection map: level buttons in zones of ten on a horizontal scroll view. Levels open
 // strictly in order up to the stored "LEVEL_LOCK"; the map opens gliding to the zone of the newest
-// open level, and two arrows glide it a zone left or right. A level button loads the garage.
+// open level, and two arrows glide it a zone left or right (an arrow with no zone left to go to
+// looks disabled, though it still clicks). A drag leaves the map to the finger; when it ends, the
+// map glides to the nearest zone, or to the next one the way it was flung. A level button loads the
+// garage.
 #pragma once
 
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/graphics/material.h"
+#include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/scroll_rect.h"
 
@@ -25,6 +29,7 @@ public:
     eng::AssetRef<eng::Sprite> LockImage, PlayedLevelsImage, CurrentLevelImage;
     std::vector<eng::Ref<eng::Image>> ArenaImages;
     std::vector<eng::AssetRef<eng::Sprite>> Maps;
+    eng::Ref<eng::Button> LeftArrow, RightArrow;
 
     template <class V>
     void fields(V& v) {
@@ -41,6 +46,8 @@ public:
         v("CurrentLevelImage", CurrentLevelImage);
         v("ArenaImages", ArenaImages);
         v("Maps", Maps);
+        v("LeftArrow", LeftArrow);
+        v("RightArrow", RightArrow);
     }
     template <class V>
     static void methods(V& v) {
@@ -64,4 +71,10 @@ public:
     // The glide's rate in map widths per second and how close counts as arrived.
     static constexpr float kGlideSpeed = 0.4f;
     static constexpr float kArrival = 0.002f;
+    // A drag let go faster than this (canvas units a second) carries on to the next zone.
+    static constexpr float kFling = 900.f;
+
+private:
+    void settleAfterDrag();
+    bool dragging_ = false;
 };

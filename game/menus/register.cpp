@@ -6,6 +6,7 @@
 #include "game/menus/dialog_screen.h"
 #include "game/menus/level_complete.h"
 #include "game/menus/level_fail.h"
+#include "game/menus/level_result.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/shop.h"
@@ -21,6 +22,8 @@ void game::registerMenuTypes() {
     ComponentRegistry::add<LevelSelection>();
     ComponentRegistry::add<levelcompleteScript>();
     ComponentRegistry::add<LevelFailScript>();
+    ComponentRegistry::add<LevelResult>();
+    ComponentRegistry::add<BestStars>();
     ComponentRegistry::add<DialogScreenScript>();
     ComponentRegistry::add<NewBehaviourScript>();
     ComponentRegistry::add<CoinsCollectFx>();

@@ -111,6 +111,7 @@ Routine PlayerProjectile::launchAt(vec3 target) {
         if (LevelStats* stats = gm->levelStats()) stats->BulletDown1();
     if (anim) anim->play(animstring);
     vec3 from = shootPosition();
+    if (!shotSound.empty()) playSound(shotSound, from);
     launch(from, CalculateVelocty(target, from, flightTime));
     if (ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get()) gm->ShootNow = false;
 }
@@ -158,14 +159,14 @@ Routine lol123::firing() {
         }
         GameObject* shell = nullptr;
         if (Boss != 0) {
-            if (ShotEffect >= 0) playSoundAt(static_cast<std::size_t>(ShotEffect));
             vec3 at = originPoint();
+            if (ShotEffect >= 0) playSoundAt(static_cast<std::size_t>(ShotEffect), at);
             shell = projectile ? world().instantiate(*projectile, at, eng::kIdentity) : nullptr;
             spawnEffect(&VFXmanager::Flash, at, eng::kIdentity);
             if (!BossShootPoints.empty()) BossI = (BossI + 1) % static_cast<int>(BossShootPoints.size());
         } else {
-            playSoundAt(0);
             vec3 at = shootPosition();
+            playSoundAt(soundIndex(shotSound, 0), at);
             shell = projectile ? world().instantiate(*projectile, at, eng::kIdentity) : nullptr;
             spawnEffect(&VFXmanager::Flash, at, eng::kIdentity);
         }

@@ -15,6 +15,7 @@
 #include "engine/physics/physics_system.h"
 
 class BallisticLauncher : public eng::Component {
+    ENG_COMPONENT(BallisticLauncher)
 public:
     eng::Ref<eng::GameObject> shootPoint;
     eng::Ref<eng::GameObject> projectile;
@@ -55,6 +56,7 @@ public:
     eng::LayerMask layer = eng::LayerMask::all();
     eng::Ref<eng::Camera> cam;
     bool delaytime = false;
+    std::string shotSound;  // played at each launch; none when empty
 
     template <class V>
     void fields(V& v) {
@@ -62,6 +64,7 @@ public:
         v("anim", anim);
         v("animstring", animstring);
         v("layer", layer);
+        v("shotSound", shotSound);
     }
     void start() override;
     void update() override;
@@ -89,6 +92,7 @@ public:
     std::vector<eng::Ref<eng::GameObject>> BossShootPoints;
     int BossI = 0;
     int ShotEffect = 12;
+    std::string shotSound;  // an ordinary launcher's own launch sound; the list's first when empty
     eng::vec3 vo{0.f};
     eng::Ref<eng::Rigidbody> obj;
 
@@ -103,6 +107,7 @@ public:
         v("BossShootPoints", BossShootPoints);
         v("BossI", BossI);
         v("ShotEffect", ShotEffect);
+        v("shotSound", shotSound);
     }
     void start() override;
     void update() override;

@@ -21,6 +21,13 @@ bool levelBeingPlayed() {
     return gm && gm->gamestate == GameState::Playing;
 }
 
+// Whether a shell struck armour (a tank, a turret, any part of one) rather than the scenery.
+bool isArmour(const eng::GameObject* struck) {
+    for (const eng::Transform* t = struck ? &struck->transform() : nullptr; t; t = t->parent())
+        if (t->gameObject().compareTag("Player") || t->gameObject().compareTag("Enemy")) return true;
+    return false;
+}
+
 }  // namespace
 
 bool TankProjectile::isSpecialShellName(std::string_view name) {
@@ -41,13 +48,14 @@ void TankProjectile::update() {
     transform().translate(transform().forward() * Speed * world().time().deltaTime());
 }
 
-void TankProjectile::onContactBegin(const eng::ContactInfo&) {
+void TankProjectile::onContactBegin(const eng::ContactInfo& contact) {
     // Several contacts of one step reach a shell; it explodes on the first only.
     if (exploded_) return;
     exploded_ = true;
     vec3 at = transform().position();
     ZuvTankGameManager* gm = ZuvTankGameManager::Instance.get();
-    if (isSpecialShellName(gameObject().name())) {
+    const bool special = isSpecialShellName(gameObject().name());
+    if (special) {
         clone = spawnEffect(&VFXmanager::SpecialExplosion, at, eng::kIdentity);
         if (gm && gm->playerCameraShake) gm->playerCameraShake->ShakeCamera(5.f, 2.f);
         eng::log::info("Shake");
@@ -56,7 +64,12 @@ void TankProjectile::onContactBegin(const eng::ContactInfo&) {
         static const eng::quat kFacingUp = eng::eulerToQuat({-90.f, 0.f, 0.f});
         clone = spawnEffect(&VFXmanager::HitExplosion, at, kFacingUp);
     }
-    if (levelBeingPlayed()) playSoundAt(WhoShell ? kShellHitSound : kEnemyHitSound);
+    if (levelBeingPlayed()) {
+        playSoundAt(WhoShell ? kShellHitSound : kEnemyHitSound, at);
+        // Over the blast, what it struck: the ring of armour or the thud of a wall.
+        playSound(isArmour(contact.other) ? "ArmourHit" : "WallHit", at);
+        if (special) playSound("SpecialBlast", at);
+    }
     cancelInvoke("DestroySelf");
     world().destroy(&gameObject());
 }
@@ -90,7 +103,7 @@ void HyperBolicBall::onContactBegin(const eng::ContactInfo&) {
     if (exploded_) return;
     exploded_ = true;
     spawnEffect(&VFXmanager::HitExplosion, transform().position(), eng::kIdentity);
-    playSoundAt(kShellHitSound);
+    playSoundAt(kShellHitSound, transform().position());
     cancelInvoke("DestroySelf");
     world().destroy(&gameObject());
 }
@@ -106,7 +119,7 @@ void parabollicCanon::onContactBegin(const eng::ContactInfo&) {
     exploded_ = true;
     // Both lookups tolerate a missing registry or audio manager.
     spawnEffect(&VFXmanager::HitExplosion, transform().position(), eng::kIdentity);
-    playSoundAt(kShellHitSound);
+    playSoundAt(kShellHitSound, transform().position());
     world().destroy(&gameObject());
 }
 

@@ -24,6 +24,7 @@ ZuvTankGameManager* manager() {
 
 void TankWeaponController::start() {
     cam = eng::Camera::main(world());
+    shotSound_ = soundIndex(shotSound, 0);
     eng::Transform* mount = transform().parent();
     eng::Transform* hull = mount ? mount->parent() : nullptr;
     if (hull)
@@ -143,7 +144,9 @@ Routine TankWeaponController::shot(bool special) {
     }
     co_await eng::seconds(0.06f);
     eng::log::info("Shoot");
-    playSoundAt(0);
+    const vec3 barrel = (Nozzle ? Nozzle->transform() : transform()).position();
+    playSoundAt(shotSound_, barrel);
+    if (special) playSound("SpecialShot", barrel);
     ZuvTankGameManager* gm = manager();
     if (gm)
         if (LevelStats* stats = gm->levelStats()) stats->BulletDown1();

@@ -28,6 +28,7 @@ public:
     eng::LayerMask layer = eng::LayerMask::all();
     eng::Ref<eng::Camera> cam;
     float SpecialAttackDamage = 2.f;
+    std::string shotSound;  // the turret's own shot in the sound list; the list's first when empty
 
     template <class V>
     void fields(V& v) {
@@ -44,6 +45,7 @@ public:
         v("cursor", cursor);
         v("layer", layer);
         v("SpecialAttackDamage", SpecialAttackDamage);
+        v("shotSound", shotSound);
     }
 
     void start() override;
@@ -62,6 +64,7 @@ private:
     bool frozen() const;
     void returnSpecialCharge();
     bool specialPending_ = false;  // a special shot was asked for and has not yet left
+    std::size_t shotSound_ = 0;    // shotSound's position in the list, found once
     std::optional<eng::vec3> aimPoint(int touchIndex);
     void startShot();
 };

@@ -4,7 +4,8 @@ panel, tutorial overlays) and its assets (materials and animation clips). Layout
 1920 x 1080 reference screen, centre-relative unless an anchor says otherwise; the helpers and the
 look follow screens.py. Run from the repository root; the output is committed."""
 
-from layout import image, node, text, write
+from layout import (BLUE, GOLD, GREEN, GREY, MUTED, ORANGE, PANEL, WHITE, button, call, canvas, coins, image,
+                    inset, label, node, picture, rect, round_button, text, write)
 
 
 # ---- prices, names, views: the numbers a designer tunes ------------------------------------------
@@ -18,48 +19,19 @@ COLOR_PRICES = [0, 150, 250, 400]
 NAMES = ["SCOUT", "RANGER", "WARDEN", "STRIKER", "GOLIATH"]
 # One view per tab: the whole tank, the turret close up, the paint from the side.
 VIEWS = [
-    {"name": "HullView", "position": [5.5, 4.5, -9.5], "fov": 40},
-    {"name": "TurretView", "position": [-3.5, 5.2, -6.0], "fov": 34},
-    {"name": "ColorView", "position": [-8.5, 3.0, -5.0], "fov": 38},
+    {"name": "HullView", "position": [5.5, 4.5, -9.5], "fov": 30},
+    {"name": "TurretView", "position": [-3.5, 5.2, -6.0], "fov": 30},
+    {"name": "ColorView", "position": [-8.5, 3.0, -5.0], "fov": 30},
 ]
 LOOK_AT = [0, 1.3, 0]
 PIVOT_HEIGHT = 0.85  # the hull's centre above the floor: the big hull's tracks just clear the platform
 
-ORANGE = (0.95, 0.62, 0.12, 1)
-GREEN = (0.25, 0.7, 0.3, 1)
-GOLD = (1, 0.82, 0.3, 1)
-PANEL = (0.08, 0.1, 0.14, 0.9)
-TAB = (0.22, 0.42, 0.62, 1)
 
 
 # ---- UI helpers of the garage (the shared ones are in layout.py) -------------------------------------------------------------
-def rect(anchor=(0.5, 0.5), size=(100, 100), stretch=False, pivot=(0.5, 0.5)):
-    if stretch:
-        return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0],
-                                                      "pivot": [0.5, 0.5]}}
-    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                                 "sizeDelta": list(size), "pivot": list(pivot)}}
-
-
-def call(target, component, method, arg=None):
-    c = {"target": target, "component": component, "method": method}
-    if arg is not None:
-        c["arg"] = arg
+def target(path, component, method, arg=None):
+    c = call(component, method, arg, target=path)
     return c
-
-
-def button(name, label, calls, size=(360, 110), pos=(0, 0), color=ORANGE, active=True, font=40,
-           anchor=(0.5, 0.5), interactable=True):
-    fields = {"onClick": calls}
-    if not interactable:
-        fields["interactable"] = False
-    return node(name, anchor, size, pos, components=[
-        image("Button", color), {"type": "Button", "fields": fields}],
-        children=[node("Label", stretch=True, components=[text(label, font, bold=True)])], active=active)
-
-
-def label(name, s, pos, size=(200, 50), font=32, align="MiddleCenter", color=(1, 1, 1, 1), bold=False):
-    return node(name, size=size, pos=pos, components=[text(s, font, color, align, bold)])
 
 
 # ---- assets -------------------------------------------------------------------------------------
@@ -130,8 +102,12 @@ garage = {"name": "Garage", "children": [
               "shape": "Cone", "shapeRadius": 0.6, "coneAngle": 40, "maxParticles": 120}}]},
      ]},
     {"name": "LookTarget", "position": LOOK_AT},
-    # Each view looks at the tank; the left and right arrow keys walk it round the tank (CameraMove).
-    {"name": "Views", "children": [
+    # Each view looks at the tank; the left and right arrow keys walk it round the tank (CameraMove),
+    # and GarageFraming keeps it at the distance that frames the tank between the panels.
+    {"name": "Views", "components": [{"type": "GarageFraming", "fields": {
+        "views": ["Garage/Views/" + v["name"] for v in VIEWS], "lookAt": "Garage/LookTarget",
+        "tank": "Garage/Turntable/Platform/TankSpawnPivot", "leftPanel": "GarageUI/Customize",
+        "rightPanel": "GarageUI/PricePanel"}}], "children": [
         {"name": v["name"], "position": v["position"], "active": i == 0, "components": [
             {"type": "VirtualCamera", "fields": {"priority": 10, "lookAt": "Garage/LookTarget",
                                                  "fieldOfView": v["fov"]}},
@@ -146,51 +122,59 @@ tank_creator = {"name": "TankCreator", "components": [{"type": "TankCreator", "f
     "buyTank": "GarageUI/PricePanel"}}]}
 
 # ---- the garage screen --------------------------------------------------------------------------
+# A narrow panel at each side and the turntable between them, clear of both: the customization
+# panel (tabs and the three selectors) at the left, the price panel (name, stats, prices, buy or
+# start) at the right.
 UI = "GarageUI"
-CUSTOMIZE_AT = (-630, -20)  # centre of the customization panel on the screen
-PRICE_AT = (630, -20)       # centre of the price panel
-TABS_Y, ROW_Y = 180, {"Hull": 50, "Turret": -80, "Color": -210, "Tracks": -290}
-TAB_X = {"Hull": -175, "Turret": 0, "Color": 175}
-NEXT_X = 190
-BUY_Y = -285
-
+PANEL_W, PANEL_H = 500, 720
+CUSTOMIZE_AT = (-680, -10)  # centre of the customization panel on the screen
+PRICE_AT = (680, -10)       # centre of the price panel
+TABS_Y, ROW_Y = 215, {"Hull": 60, "Turret": -80, "Color": -220, "Tracks": -300}
+TAB_X = {"Hull": -158, "Turret": 0, "Color": 158}
+NEXT_X = 165
+BUY_Y = -275
+TAB = (0.22, 0.45, 0.72, 1)
 
 SELECTED_ROWS = ("Hull", "Turret", "Color")
+TAB_ICONS = {"Hull": "TankIcon", "Turret": "Target", "Color": "Star"}
 
 
 def tab(name, title, part, view):
-    others = [call("%s/Customize/Tabs/%s" % (UI, t), "Image", "setAlpha", 1.0 if t == name else 0.5)
+    others = [target("%s/Customize/Tabs/%s" % (UI, t), "Image", "setAlpha", 1.0 if t == name else 0.5)
               for t in SELECTED_ROWS]
     # Only the row of the tab in force can be stepped: the buy button charges that part alone, and
     # a tab switch puts every part the player does not own back to option 1.
-    rows = [call("%s/Customize/%sSelector/%s" % (UI, t, b), "Button", "setInteractable", t == name)
+    rows = [target("%s/Customize/%sSelector/%s" % (UI, t, b), "Button", "setInteractable", t == name)
             for t in SELECTED_ROWS for b in ("Prev", "Next")]
-    return button(name, title, [call(UI + "/Customize/Tabs", "CustomizationSelector", "SetSelectedPart", part),
-                                call(UI + "/PricePanel", "BuyTank", "ChangeCamera", view)] + others + rows,
-                  size=(165, 90), pos=(TAB_X[name], 0), color=TAB, font=30)
+    return button(name, title, [target(UI + "/Customize/Tabs", "CustomizationSelector", "SetSelectedPart", part),
+                                target(UI + "/PricePanel", "BuyTank", "ChangeCamera", view)] + others + rows,
+                  size=(150, 96), pos=(TAB_X[name], 0), color=TAB, font=26)
 
 
 def selector(name, title, max_option, active=True, stepping=False):
     path = "%s/Customize/%sSelector" % (UI, name)
-    return node(name + "Selector", size=(520, 100), pos=(0, ROW_Y[name]), active=active, components=[
+    prev = round_button("Prev", "LeftIcon", [], None, size=96, pos=(-20, 0), color=GREY)
+    nxt = round_button("Next", "RightIcon", [], None, size=96, pos=(NEXT_X, 0), color=GREY)
+    if not stepping:
+        for b in (prev, nxt):
+            next(c for c in b["components"] if c["type"] == "Button")["fields"]["interactable"] = False
+    return node(name + "Selector", size=(460, 110), pos=(0, ROW_Y[name]), active=active, components=[
         {"type": "UIIntSelector", "fields": {"selectedOptionNumberLabel": path + "/Value",
                                              "previousOptionButton": path + "/Prev",
                                              "nextOptionButton": path + "/Next",
                                              "minOptionNumber": 1, "maxOptionNumber": max_option}}],
         children=[
-            label("Label", title, (-175, 0), (170, 60), 32, "MiddleLeft", bold=True),
-            button("Prev", "<", [], size=(90, 90), pos=(-30, 0), color=(0.3, 0.34, 0.4, 1), font=48,
-                   interactable=stepping),
-            label("Value", "1", (80, 0), (110, 70), 48, bold=True),
-            button("Next", ">", [], size=(90, 90), pos=(NEXT_X, 0), color=(0.3, 0.34, 0.4, 1), font=48,
-                   interactable=stepping),
+            label("Label", title, (0.5, 0.5), (160, 60), (-150, 0), 30, align="MiddleLeft"),
+            prev,
+            label("Value", "1", (0.5, 0.5), (90, 70), ((NEXT_X - 20) / 2, 0), 52, GOLD),
+            nxt,
         ])
 
 
-customize = node("Customize", (0, 0.5), (560, 660), (CUSTOMIZE_AT[0] + 960, CUSTOMIZE_AT[1]),
+customize = node("Customize", (0.5, 0.5), (PANEL_W, PANEL_H), CUSTOMIZE_AT,
                  components=[image("Panel", PANEL, raycast=False)], children=[
-    label("Title", "CUSTOMIZE", (0, 280), (520, 70), 44, color=GOLD, bold=True),
-    node("Tabs", size=(520, 96), pos=(0, TABS_Y), components=[
+    label("Title", "CUSTOMIZE", (0.5, 1), (PANEL_W - 40, 70), (0, -55), 44, GOLD),
+    node("Tabs", size=(480, 96), pos=(0, TABS_Y), components=[
         {"type": "CustomizationSelector", "fields": {
             "Hull": UI + "/Customize/HullSelector", "Turret": UI + "/Customize/TurretSelector",
             "Color": UI + "/Customize/ColorSelector"}}],
@@ -203,24 +187,44 @@ customize = node("Customize", (0, 0.5), (560, 660), (CUSTOMIZE_AT[0] + 960, CUST
     selector("Tracks", "TRACKS", 3, active=False),
 ])
 
+# The stats: five steps a bar. The price panel fills its bars 0.5 to 0.9 from model 1 to model 5;
+# each fill picture runs twice the window's width, placed so that the window shows fills 0.4 to 0.9
+# as one to five steps. Beside it, what the part shown would change on the tank now saved.
+BAR_W, BAR_H = 230, 30
+STAT_COLOURS = {"Speed": (1.0, 0.8, 0.2, 1), "FireRate": (1.0, 0.55, 0.2, 1), "Damage": (0.95, 0.3, 0.25, 1)}
 
-def stat(name, title, y):
-    return node(name, size=(520, 50), pos=(0, y), children=[
-        label("Label", title, (-160, 0), (200, 50), 28, "MiddleLeft"),
-        node("Bar", size=(300, 26), pos=(95, 0), components=[image("Bar", (0, 0, 0, 0.5), raycast=False)],
-             children=[node("Fill", stretch=True, components=[image("Bar", GREEN, False, "Horizontal")])]),
-    ])
+
+def stat(name, title, icon, part, y):
+    colour = STAT_COLOURS[name]
+    window = [node(k, size=(BAR_W * 2, BAR_H), pos=(-0.3 * BAR_W, 0),
+                   components=[image("Bar", c, False, "Horizontal")])
+              for k, c in (("Under", (0.95, 0.3, 0.25, 1)), ("Fill", colour), ("Over", colour))]
+    ticks = [node("Tick%d" % k, size=(4, BAR_H), pos=(-BAR_W / 2 + BAR_W * k / 5, 0),
+                  components=[image(None, (0.05, 0.07, 0.1, 0.9), raycast=False)]) for k in range(1, 5)]
+    path = P + "/" + name
+    return node(name, size=(460, 60), pos=(0, y), components=[{"type": "StatBar", "fields": {
+        "source": path + "/Bar/Fill", "under": path + "/Bar/Under", "over": path + "/Bar/Over",
+        "delta": path + "/Delta", "part": part, "gain": [0.35, 0.9, 0.4, 1], "loss": [0.95, 0.3, 0.25, 1]}}],
+        children=[
+            picture("Icon", icon, (0.5, 0.5), (46, 46), (-205, 0)),
+            label("Label", title, (0.5, 0.5), (150, 50), (-102, 0), 24, MUTED, align="MiddleLeft"),
+            node("Bar", size=(BAR_W, BAR_H), pos=(85, 0), components=[image("Bar", (0, 0, 0, 0.55), raycast=False),
+                                                                       {"type": "RectMask"}],
+                 children=window + ticks),
+            label("Delta", "", (0.5, 0.5), (60, 50), (228, 0), 26, (0.4, 0.95, 0.45, 1)),
+        ])
 
 
 def part_price(name, title, y):
-    return node(name, size=(520, 50), pos=(0, y), children=[
-        label("Label", title, (-140, 0), (220, 50), 30, "MiddleLeft"),
-        label("Value", "0$", (140, 0), (220, 50), 30, "MiddleRight", GOLD, bold=True),
+    return node(name, size=(440, 50), pos=(0, y), children=[
+        label("Label", title, (0.5, 0.5), (200, 50), (-120, 0), 28, MUTED, bold=False, align="MiddleLeft"),
+        picture("Coin", "Coin", (0.5, 0.5), (40, 40), (70, 0)),
+        label("Value", "0$", (0.5, 0.5), (120, 50), (160, 0), 30, GOLD, align="MiddleRight"),
     ])
 
 
 P = UI + "/PricePanel"
-price_panel = node("PricePanel", (1, 0.5), (560, 740), (PRICE_AT[0] - 960, PRICE_AT[1]), components=[
+price_panel = node("PricePanel", (0.5, 0.5), (PANEL_W, PANEL_H), PRICE_AT, components=[
     image("Panel", PANEL, raycast=False),
     {"type": "BuyTank", "fields": {
         "HullPrices": HULL_PRICES, "TurretPrices": TURRET_PRICES, "ColorPrices": COLOR_PRICES, "Names": NAMES,
@@ -233,16 +237,20 @@ price_panel = node("PricePanel", (1, 0.5), (560, 740), (PRICE_AT[0] - 960, PRICE
         "BuyTankAnimation": "Garage/Celebration", "HappyTankParticle": "Garage/Celebration/Confetti",
         "TankRotationAnimation": "Garage/RotationEffect"}}],
     children=[
-        label("TankName", NAMES[0], (0, 305), (520, 80), 56, color=GOLD, bold=True),
-        stat("Speed", "SPEED", 225), stat("FireRate", "FIRE RATE", 170), stat("Damage", "DAMAGE", 115),
+        label("TankName", NAMES[0], (0.5, 1), (PANEL_W - 40, 80), (0, -58), 54, GOLD),
+        stat("Speed", "SPEED", "Bolt", "hull", 225), stat("FireRate", "FIRE RATE", "FireRate", "turret", 160),
+        stat("Damage", "DAMAGE", "Damage", "turret", 95),
+        inset("Parts", (460, 190), (0, -25)),
         part_price("HullPrice", "HULL", 30), part_price("TurretPrice", "TURRET", -25),
         part_price("ColorPrice", "COLOUR", -80),
-        node("Price", size=(520, 80), pos=(0, -165), children=[
-            label("Label", "PRICE", (-150, 0), (200, 70), 36, "MiddleLeft", bold=True),
-            label("Value", "0$", (110, 0), (280, 80), 64, "MiddleRight", GOLD, bold=True)]),
-        button("Buy", "BUY", [call(P, "BuyTank", "BuyTankButton")], size=(440, 120), pos=(0, BUY_Y), color=GREEN,
-               active=False, font=48),
-        button("Start", "START", [call(P, "BuyTank", "StartGame")], size=(440, 120), pos=(0, BUY_Y), font=48),
+        node("Price", size=(460, 80), pos=(0, -165), children=[
+            label("Label", "PRICE", (0.5, 0.5), (160, 70), (-140, 0), 36, align="MiddleLeft"),
+            picture("Coin", "Coin", (0.5, 0.5), (66, 66), (10, 0)),
+            label("Value", "0$", (0.5, 0.5), (200, 80), (130, 0), 60, GOLD, align="MiddleRight")]),
+        button("Buy", "BUY", [target(P, "BuyTank", "BuyTankButton")], size=(420, 130), pos=(0, BUY_Y), color=GREEN,
+               active=False, font=52, icon="Cart"),
+        button("Start", "START", [target(P, "BuyTank", "StartGame")], size=(420, 130), pos=(0, BUY_Y), font=52,
+               color=ORANGE, icon="PlayIcon"),
     ])
 
 # ---- tutorial -----------------------------------------------------------------------------------
@@ -261,8 +269,8 @@ def step(i):
     box_y = 330 if i < 4 else -330
     return node("Step%d" % i, stretch=True, active=False, children=[
         # Between the two side panels, opaque over the dimmed title.
-        node("Box", size=(680, 130), pos=(0, box_y), components=[image("Panel", (0.1, 0.12, 0.18, 1.0), raycast=False)],
-             children=[node("Text", stretch=True, components=[text(say, 42, bold=True)])]),
+        node("Box", size=(760, 130), pos=(0, box_y), components=[image("Panel", (0.1, 0.12, 0.18, 1.0), raycast=False)],
+             children=[label("Text", say, size=(720, 120), pos=(0, 5), font=42)]),
         node("Hand", size=(130, 130), pos=(x + 60, y - 80), components=[image("Hand", (1, 1, 1, 0.95), raycast=False)]),
     ])
 
@@ -280,15 +288,13 @@ tutorial = node("Tutorial", stretch=True, components=[{"type": "TankSelectioTutH
     "AllHands": [T + ("Tut1FadeImage" if i < 4 else "Tut2FadeImage") + "/Step%d/Hand" % i for i in range(5)],
     "TurretNextButton": UI + "/Customize/TurretSelector/Next", "ColorNextButton": UI + "/Customize/ColorSelector/Next"}}])
 
-garage_ui = {"name": UI, "components": [
-    {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": 5}},
-    rect(stretch=True)], "children": [
+garage_ui = {"name": UI, "components": [canvas(5), rect(stretch=True)], "children": [
     tutorial,
-    label("Title", "GARAGE", (0, 360), (800, 90), 64, color=GOLD, bold=True),
+    label("Title", "GARAGE", (0.5, 1), (800, 90), (0, -70), 64, GOLD, safe=True),
     customize,
     price_panel,
-    button("Back", "BACK", [call(P, "BuyTank", "BackToLevelSelection")], size=(240, 100), pos=(170, 85),
-           anchor=(0, 0), color=(0.35, 0.38, 0.45, 1)),
+    button("Back", "BACK", [target(P, "BuyTank", "BackToLevelSelection")], size=(300, 110), pos=(170, 70),
+           anchor=(0, 0), color=GREY, icon="BackIcon", safe=True),
     # Last, so they cover everything above.
     fade("Tut1FadeImage", range(4)),
     fade("Tut2FadeImage", [4]),

@@ -203,7 +203,7 @@ def mortar():
         renderer("Cylinder", [0.7, 0.9, 0.7], "EnemyTurret"),
         {"type": "lol123", "fields": {"shootPoint": "Launcher/Muzzle", "projectile": "@EnemyLobShell",
                                       "flightTime": 1.8, "ShootPeriod": 3.5, "whatIsPlayer": ["Player"],
-                                      "ShotEffect": 12}}],
+                                      "ShotEffect": 12, "shotSound": "MortarShot"}}],
         "children": [{"name": "Muzzle", "position": [0, 0, 0.8]}]}]}
 
 

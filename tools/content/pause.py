@@ -1,65 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the pause screen, the in-level control tutorial overlay, the main menu's two daily buttons
-and the few sprites and clips they use. Layout is in pixels of the 1920 x 1080 reference screen, as in
-screens.py. Run from the repository root; the output is committed.
+"""Writes the pause screen, the in-level control tutorial overlay, the main menu's two daily cards
+and the few sprites and clips they use, in the look of layout.py. Layout is in pixels of the
+1920 x 1080 reference screen. Run from the repository root; the output is committed.
 
     content/templates/screens/PauseScreen.json        the pause screen (created by the HUD's pause button)
     content/templates/screens/GameplayTutorial.json   the tutorial overlay, a root of both level scenes
     content/templates/screens/DailyButtons.json       daily challenge and daily reward, a child of the main menu
-    content/assets/overlays.json                      scheme button looks and the daily buttons' shake
+    content/assets/overlays.json                      scheme button looks and the daily cards' shake
 """
 
-from layout import image, write
-
-ORANGE = (0.95, 0.62, 0.12, 1)
-GREEN = (0.25, 0.7, 0.3, 1)
-BLUE = (0.2, 0.45, 0.85, 1)
-PANEL = (0.08, 0.1, 0.14, 0.94)
-
-
-def rect(anchor=(0.5, 0.5), size=(100, 100), stretch=False):
-    if stretch:
-        return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
-    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                                 "sizeDelta": list(size)}}
-
-
-def node(name, anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), stretch=False, components=(), children=(),
-         active=True):
-    n = {"name": name, "components": [rect(anchor, size, stretch)] + list(components)}
-    if pos != (0, 0):
-        n["position"] = [pos[0], pos[1], 0]
-    if children:
-        n["children"] = list(children)
-    if not active:
-        n["active"] = False
-    return n
-
-
-def text(s, size=36, color=(1, 1, 1, 1), bold=False):
-    return {"type": "Text", "fields": {"text": s, "fontSize": size, "color": list(color), "alignment": "MiddleCenter",
-                                        "bold": bold, "raycastTarget": False}}
-
-
-def call(component, method, target=".", arg=None):
-    c = {"target": target, "component": component, "method": method}
-    if arg is not None:
-        c["arg"] = arg
-    return c
-
-
-def label(s, size=40):
-    return node("Label", stretch=True, components=[text(s, size, bold=True)])
-
-
-def button(name, caption, calls, size=(360, 110), pos=(0, 0), sprite="Button", color=ORANGE, font=40):
-    return node(name, size=size, pos=pos, components=[image(sprite, color), {"type": "Button", "fields": {"onClick": calls}}],
-                children=[label(caption, font)])
-
-
-def canvas(order):
-    return {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
-                                          "sortingOrder": order}}
+from layout import (BLUE, GOLD, GREEN, GREY, MUTED, ORANGE, PANEL, WHITE, button, call, canvas, dim, enters, image,
+                    label, node, panel, picture, rect, write)
 
 
 # ---- sprites and clips --------------------------------------------------------------------------
@@ -76,30 +27,38 @@ def shake_keys():
 
 write("assets/overlays.json", {
     "sprite": {
-        "SchemeOn": {"shape": "RoundedRect", "cornerRadius": 22, "color": list(GREEN)},
-        "SchemeOff": {"shape": "RoundedRect", "cornerRadius": 22, "color": [0.32, 0.34, 0.38, 1]},
+        "SchemeOn": {"shape": "RoundedRect", "cornerRadius": 26, "bevel": 10, "color": list(GREEN)},
+        "SchemeOff": {"shape": "RoundedRect", "cornerRadius": 26, "bevel": 10, "color": [0.3, 0.33, 0.4, 1]},
     },
     "animation": {"ShakeAnimation": {"length": 0.6, "loop": False, "tracks": shake_keys()}},
 })
 
 # ---- pause screen -------------------------------------------------------------------------------
+# The scheme buttons carry the selected or unselected look (the Pause component swaps them); the
+# picture on each says which scheme it is.
+def scheme(name, caption, arg, icon, x):
+    b = button(name, caption, [call("Pause", "switchAttack", arg)], pos=(x, 100), size=(460, 130), font=30,
+               color=WHITE, sprite="SchemeOff", icon=icon)
+    return b
+
+
 pause = {"components": [canvas(40), rect(stretch=True), {"type": "Pause", "fields": {
     "On": "SchemeOn", "Off": "SchemeOff", "TouchShoot": "Panel/TouchShoot",
     "JoystickSHoot": "Panel/JoystickShoot", "restart": "Panel/Retry"}}],
     "children": [
         # Takes every touch, so nothing of the frozen HUD below can be pressed.
-        node("Dim", stretch=True, components=[image(None, (0, 0, 0, 0.6))]),
-        node("Panel", size=(1100, 800), components=[image("Panel", PANEL)], children=[
-            node("Title", (0.5, 1), (900, 110), (0, -85), components=[text("PAUSED", 72, bold=True)]),
-            node("Scheme", (0.5, 1), (900, 60), (0, -180), components=[text("SHOOTING CONTROLS", 36)]),
-            button("TouchShoot", "TAP TO SHOOT", [call("Pause", "switchAttack", arg=0)], (400, 120), (-220, 100),
-                   sprite="SchemeOff", color=(1, 1, 1, 1), font=36),
-            button("JoystickShoot", "STICK TO SHOOT", [call("Pause", "switchAttack", arg=1)], (400, 120), (220, 100),
-                   sprite="SchemeOff", color=(1, 1, 1, 1), font=36),
-            button("Resume", "RESUME", [call("Pause", "Resume")], (480, 120), (0, -60), color=GREEN, font=44),
-            button("Retry", "RETRY", [call("Pause", "Retry")], pos=(-200, -230)),
-            button("Menu", "MENU", [call("Pause", "MenuSelect")], pos=(200, -230)),
-        ]),
+        dim(),
+        panel("Panel", [
+            label("Scheme", "SHOOTING CONTROLS", (0.5, 1), (900, 60), (0, -180), 34, MUTED),
+            scheme("TouchShoot", "TAP TO SHOOT", 0, "Hand", -240),
+            scheme("JoystickShoot", "STICK TO SHOOT", 1, "Target", 240),
+            button("Resume", "RESUME", [call("Pause", "Resume")], pos=(0, -70), size=(520, 140), color=GREEN,
+                   icon="PlayIcon", font=50, default=True),
+            button("Retry", "RETRY", [call("Pause", "Retry")], pos=(-210, -240), size=(380, 120), color=ORANGE,
+                   icon="Retry"),
+            button("Menu", "MENU", [call("Pause", "MenuSelect")], pos=(210, -240), size=(380, 120), color=GREY,
+                   icon="Home"),
+        ], size=(1100, 780), pos=(0, -40), title="PAUSED", accent=BLUE),
     ]}
 write("templates/screens/PauseScreen.json", pause)
 
@@ -107,8 +66,11 @@ write("templates/screens/PauseScreen.json", pause)
 # The overlay darkens everything below it (the HUD's canvas is order 0) and takes every tap while it
 # is up: a tap advances the tutorial and fires nothing. The hands wait in a hidden holder until the tutorial lifts them into the overlay.
 def hint_box(name, lines, children=(), pos=(0, 300), size=(1100, 220)):
-    return node(name, size=size, pos=pos, active=False, components=[image("Panel", PANEL)],
-                children=[node("Text", stretch=True, components=[text(lines, 46, bold=True)])] + list(children))
+    title, _, rest = lines.partition("\n")
+    return node(name, size=size, pos=pos, active=False, components=[image("Panel", PANEL), enters(0.9)],
+                children=[label("Title", title, (0.5, 1), (size[0] - 60, 80), (0, -62), 46, GOLD),
+                          label("Text", rest, (0.5, 0), (size[0] - 60, 80), (0, 62), 36, WHITE, bold=False)] +
+                list(children))
 
 
 def hand(name, pos, anchor=(0.5, 0.5)):
@@ -124,8 +86,8 @@ tut_panels = [
              children=[hand("StickHand", (-560, -640))]),
 ]
 controls_info = node("ControlsInfo", (0.5, 0.5), (1100, 260), (0, -60), components=[image("Panel", PANEL)], children=[
-    node("Text", stretch=True, components=[text(
-        "Left stick: drive    Tap the arena: fire\nWhen the SP gauge is full, your next shot is special", 36)])])
+    label("Text", "Left stick: drive    Tap the arena: fire\nWhen the SP gauge is full, your next shot is special",
+          size=(1040, 220), font=36, bold=False)])
 fade = node("Fade", stretch=True, active=False, components=[
     image(None, (0, 0, 0, 0.6)),
     {"type": "PointerEvents", "fields": {"onPointerDown": [call("GameplayTutHandler", "OverlayPressed")],
@@ -141,23 +103,28 @@ write("templates/screens/GameplayTutorial.json", {
         "TutFadeImage": "Fade", "ControlsInfo": "Fade/ControlsInfo"}}],
     "children": [fade]})
 
-# ---- daily buttons ------------------------------------------------------------------------------
-# The challenge's countdown shakes its frame (the parent of the button); the reward's shakes itself.
-def daily_face(title, with_bar_in_display):
-    bar = node("Bar", (0.5, 0.5), (300, 22), (0, -28), components=[image("Bar", (0, 0, 0, 0.55), raycast=False)],
+# ---- daily cards --------------------------------------------------------------------------------
+# Two cards at the right of the main menu. The challenge's countdown shakes its frame (the parent of
+# the button); the reward's shakes itself.
+CARD = (460, 260)
+
+
+def daily_face(title, art, with_bar_in_display):
+    bar = node("Bar", (0.5, 0.5), (260, 22), (60, -28), components=[image("Bar", (0, 0, 0, 0.55), raycast=False)],
                children=[node("Fill", stretch=True, components=[image("Bar", (1, 0.85, 0.3, 1), False, "Horizontal")])])
-    display = [node("Timer", (0.5, 0.5), (300, 50), (0, 10), components=[text("00:00:00", 40, bold=True)])]
+    display = [label("Timer", "00:00:00", (0.5, 0.5), (260, 50), (60, 12), 38)]
     if with_bar_in_display:
         display.append(bar)
     children = [
-        node("Title", (0.5, 1), (360, 60), (0, -40), components=[text(title, 30, bold=True)]),
-        node("TimeLabel", (0.5, 0.5), (360, 50), (0, 10), components=[text("Checking Time", 32)]),
-        node("Countdown", (0.5, 0), (360, 90), (0, 55), children=display),
+        label("Title", title, (0.5, 1), (420, 60), (0, -44), 34),
+        picture("Art", art, (0, 0.5), (120, 120), (85, -22)),
+        label("TimeLabel", "Checking Time", (0.5, 0.5), (280, 80), (70, -8), 30, bold=False),
+        node("Countdown", (0.5, 0), (400, 90), (0, 50), children=display),
     ]
     if not with_bar_in_display:
         bar = dict(bar, name="Progress")
-        bar["position"] = [0, 30, 0]
-        bar["components"] = [rect((0.5, 0), (300, 22))] + bar["components"][1:]
+        bar["position"] = [60, 30, 0]
+        bar["components"] = [rect((0.5, 0), (260, 22))] + bar["components"][1:]
         children.append(bar)
     return children
 
@@ -173,23 +140,24 @@ def shaker():
     return {"type": "Animator", "fields": {"states": [{"name": "ShakeAnimation", "clip": "ShakeAnimation"}]}}
 
 
-def daily_button(name, path, components):
+def daily_button(name, path, components, color):
     return node(name, stretch=True, components=[
-        image("Button", ORANGE), {"type": "Button", "fields": {"interactable": False, "onClick": [
+        image("Card", color), {"type": "Button", "fields": {"interactable": False, "onClick": [
             call("DailyReward", "rewardClicked", target=path)]}}] + components)
 
 
 challenge_path = "ChallengeFrame/DailyChallange"
 challenge = daily_button("DailyChallange", challenge_path, [daily_reward(
-    "DailyChallange", {"button": challenge_path}, challenge_path + "/Countdown/Bar/Fill", 1000)])
-challenge["children"] = daily_face("DAILY CHALLENGE", True)
-reward = node("DailyReward", (0, 0.5), (400, 240), (250, -150), components=[
-    image("Button", BLUE), {"type": "Button", "fields": {"interactable": False, "onClick": [
+    "DailyChallange", {"button": challenge_path}, challenge_path + "/Countdown/Bar/Fill", 1000)], ORANGE)
+challenge["children"] = daily_face("DAILY CHALLENGE", "Trophy", True)
+reward = node("DailyReward", (0.5, 0.5), CARD, (0, -150), components=[
+    image("Card", BLUE), {"type": "Button", "fields": {"interactable": False, "onClick": [
         call("DailyReward", "rewardClicked", target="DailyReward")]}},
     shaker(), daily_reward("DailyReward", {"button": "DailyReward"}, "DailyReward/Progress/Fill", 300)],
-    children=daily_face("DAILY REWARD", False))
-write("templates/screens/DailyButtons.json", {
-    "components": [rect(stretch=True)],
-    "children": [node("ChallengeFrame", (0, 0.5), (400, 240), (250, 130), components=[shaker()],
-                      children=[challenge]), reward]})
+    children=daily_face("DAILY REWARD", "Gift", False))
+# Set a little above the middle: the cross-promotion banner sits under them in the menu's corner.
+daily = node("DailyButtons", (1, 0.5), (CARD[0], 600), (-CARD[0] / 2 - 30, -10), safe=True, children=[
+    node("ChallengeFrame", (0.5, 0.5), CARD, (0, 150), components=[shaker()], children=[challenge]), reward])
+del daily["name"]  # a template's root is named after its file
+write("templates/screens/DailyButtons.json", daily)
 print("pause, tutorial and daily buttons written")

@@ -186,7 +186,9 @@ def turret(n):
                                               "shape": "Sphere", "shapeRadius": 0.3, "maxParticles": 60}}]})
     weapon = dict(turret_numbers(n))
     weapon.update(nozzles)
-    weapon.update({"ShootAnimeName": "Shoot", "TankAnimator": ".", "ProjectilePrefab": "@ShellT%d" % n,
+    # Each turret has its own shot sound (content/sounds.json), the lobbing one a launch of its own.
+    weapon.update({"shotSound": "ShotT%d" % n, "ShootAnimeName": "Shoot", "TankAnimator": ".",
+                   "ProjectilePrefab": "@ShellT%d" % n,
                    "SpecilBulletPrefab": "@SpecialBulletForT%d" % n, "cursor": "AimCursor", "layer": AIM_LAYERS})
     components = [
         {"type": "MeshRenderer", "fields": {"mesh": "Cylinder", "size": [r * 2, h, r * 2], "material": paint_name(n, 1)}},
@@ -196,7 +198,7 @@ def turret(n):
         # Before the weapon: the weapon consumes the touch request in its own frame callback.
         components.append({"type": "PlayerProjectile", "fields": {
             "shootPoint": "Nozzle", "projectile": "@LobShellT%d" % n, "flightTime": 1.0, "cursor": "AimCursor",
-            "layer": AIM_LAYERS, "anim": ".", "animstring": "Shoot"}})
+            "layer": AIM_LAYERS, "anim": ".", "animstring": "Shoot", "shotSound": "LobThunk"}})
     components += [
         {"type": "TankWeaponController", "fields": weapon},
         {"type": "AutoRotateTowardsCursor", "fields": {"Cursor": "AimCursor"}},

@@ -34,6 +34,9 @@ public:
     void setVolume(ChannelId c, float v) override { sys_.setVolume(c, v); }
     void setPitch(ChannelId c, float p) override { sys_.setPitch(c, p); }
     void setLooping(ChannelId c, bool l) override { sys_.setLooping(c, l); }
+    void place(ChannelId c, const std::optional<vec3>& p) override { sys_.place(c, p); }
+    void setDistances(ChannelId c, float min, float max) override { sys_.setDistances(c, min, max); }
+    void setListener(const Listener& l) override { sys_.setListener(l); }
     bool isPlaying(ChannelId c) const override { return sys_.isPlaying(c); }
     void update(float dt) override { sys_.update(dt); }
     void setPaused(bool paused) override { sys_.setPaused(paused); }
@@ -204,6 +207,64 @@ TEST(AudioSystem, ClampsAndIgnoresWhatItCannotUse) {
     EXPECT_EQ(audio->events().size(), 1u) << "only the valid play";
 }
 
+TEST(Placement, DistanceGainIsFullNearThenFallsAsOneOverDistanceUntilItsFarEnd) {
+    struct Case {
+        float distance, min, max, gain;
+    };
+    const Case cases[] = {
+        {0, 10, 80, 1},       {10, 10, 80, 1},        {20, 10, 80, 0.5f}, {40, 10, 80, 0.25f},
+        {80, 10, 80, 0.125f}, {1000, 10, 80, 0.125f}, {5, 10, 5, 1},      {50, 0, 80, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(distanceGain(c.distance, c.min, c.max), c.gain)
+            << c.distance << " " << c.min << " " << c.max;
+}
+
+TEST(Placement, PlacedChannelsAreHeardFromTheirPlaceAndFlatOnesFromEverywhere) {
+    const Clip clip = silentClip("Boom", 1.0f);
+    auto audio = AudioSystem::headless();
+    const ChannelId placed = audio->createChannel();
+    const ChannelId flat = audio->createChannel();
+    for (ChannelId ch : {placed, flat}) {
+        audio->setClip(ch, &clip);
+        audio->setVolume(ch, 0.8f);
+        audio->setDistances(ch, 10, 80);
+    }
+    audio->setListener({{100, 0, 0}, {0, 0, 1}, {0, 1, 0}});
+    audio->place(placed, vec3(100, 0, 40));
+    EXPECT_FLOAT_EQ(audio->heardVolume(placed), 0.8f * 0.25f);
+    EXPECT_FLOAT_EQ(audio->heardVolume(flat), 0.8f)
+        << "the listener is far off, but a flat sound has no place";
+    audio->setListener({{100, 0, 35}, {1, 0, 0}, {0, 1, 0}});
+    EXPECT_FLOAT_EQ(audio->heardVolume(placed), 0.8f) << "within the near distance";
+
+    // Broken points are refused rather than passed on: the sound stays where it was.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    audio->place(placed, vec3(nan, 0, 0));
+    audio->setListener({{nan, 0, 0}, {0, 0, 1}, {0, 1, 0}});
+    audio->setListener({{0, 0, 0}, {0, 0, 0}, {0, 1, 0}});
+    ASSERT_TRUE(audio->position(placed));
+    EXPECT_EQ(*audio->position(placed), vec3(100, 0, 40));
+    EXPECT_EQ(audio->listener().position, vec3(100, 0, 35));
+
+    audio->play(placed);
+    audio->play(flat);
+    audio->place(placed, std::nullopt);
+    audio->play(placed);
+    const auto& e = audio->events();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].position, std::optional<vec3>(vec3(100, 0, 40))) << "a play says where it was heard from";
+    EXPECT_FALSE(e[1].position);
+    EXPECT_FALSE(e[2].position) << "placed nowhere: flat again";
+    EXPECT_FLOAT_EQ(audio->heardVolume(placed), 0.8f);
+
+    audio->setDistances(placed, -5, 50);
+    audio->place(placed, vec3(100, 0, 36));
+    EXPECT_FLOAT_EQ(audio->heardVolume(placed), 0.8f * 0.01f) << "the nearest kept is 0.01";
+    audio->setDistances(placed, 0.5f, -1);
+    EXPECT_FLOAT_EQ(audio->heardVolume(placed), 0.8f) << "a far end nearer than the near one is the near one";
+}
+
 // Records what reaches the backend, and can run out of channels.
 class FakeBackend final : public AudioBackend {
 public:
@@ -211,8 +272,11 @@ public:
         const Clip* clip = nullptr;
         float volume = -1, pitch = -1;
         bool looping = false, playing = false;
+        std::optional<vec3> position;
+        float minDistance = -1, maxDistance = -1;
     };
     std::map<ChannelId, State>& channels;
+    Listener listener;
     int capacity;
     FakeBackend(std::map<ChannelId, State>& out, int cap) : channels(out), capacity(cap) {}
 
@@ -230,6 +294,12 @@ public:
     void setVolume(ChannelId c, float v) override { channels.at(c).volume = v; }
     void setPitch(ChannelId c, float p) override { channels.at(c).pitch = p; }
     void setLooping(ChannelId c, bool l) override { channels.at(c).looping = l; }
+    void place(ChannelId c, const std::optional<vec3>& p) override { channels.at(c).position = p; }
+    void setDistances(ChannelId c, float min, float max) override {
+        channels.at(c).minDistance = min;
+        channels.at(c).maxDistance = max;
+    }
+    void setListener(const Listener& l) override { listener = l; }
     bool isPlaying(ChannelId c) const override { return channels.at(c).playing; }
     void update(float) override {}
     void setPaused(bool) override {}
@@ -240,7 +310,9 @@ TEST(AudioSystem, ForwardsToItsBackendAndCarriesOnWhenItIsFull) {
     std::map<ChannelId, FakeBackend::State> device;
     log::Capture logs;
     {
-        AudioSystem audio(std::make_unique<FakeBackend>(device, 1));
+        auto backend = std::make_unique<FakeBackend>(device, 1);
+        const FakeBackend* fake = backend.get();
+        AudioSystem audio(std::move(backend));
         const ChannelId a = audio.createChannel();
         const ChannelId b = audio.createChannel();  // the backend is full
         const ChannelId c = audio.createChannel();
@@ -251,14 +323,21 @@ TEST(AudioSystem, ForwardsToItsBackendAndCarriesOnWhenItIsFull) {
             audio.setVolume(ch, 2.0f);
             audio.setPitch(ch, 1.5f);
             audio.setLooping(ch, true);
+            audio.setDistances(ch, 5, 50);
+            audio.place(ch, vec3(1, 2, 3));
             audio.play(ch);
         }
+        audio.setListener({{4, 5, 6}, {1, 0, 0}, {0, 1, 0}});
         const FakeBackend::State& s = device.begin()->second;
         EXPECT_EQ(s.clip, &clip);
         EXPECT_EQ(s.volume, 1.0f) << "the clamped volume";
         EXPECT_EQ(s.pitch, 1.5f);
         EXPECT_TRUE(s.looping);
         EXPECT_TRUE(s.playing);
+        EXPECT_EQ(s.position, std::optional<vec3>(vec3(1, 2, 3)));
+        EXPECT_EQ(s.minDistance, 5.0f);
+        EXPECT_EQ(s.maxDistance, 50.0f);
+        EXPECT_EQ(fake->listener.position, vec3(4, 5, 6));
         EXPECT_TRUE(audio.isPlaying(b)) << "a channel without a backend channel still keeps its state";
         audio.stop(a);
         EXPECT_FALSE(device.begin()->second.playing);

@@ -37,9 +37,10 @@ Clip beep(float seconds) {
 
 class Loopback : public ::testing::Test {
 protected:
+    virtual bool stereo() const { return false; }
     void SetUp() override {
         std::string why;
-        auto backend = OpenAlBackend::openLoopback(kRate, &why);
+        auto backend = OpenAlBackend::openLoopback(kRate, &why, stereo());
         ASSERT_TRUE(backend) << why;
         device = backend.get();
         audio = std::make_unique<AudioSystem>(std::move(backend));
@@ -49,6 +50,17 @@ protected:
         std::vector<std::int16_t> out;
         EXPECT_TRUE(device->renderSamples(static_cast<int>(seconds * kRate), out));
         return peakOf(out);
+    }
+    // A looping beep placed at `where`, with the mixer settled on it.
+    ChannelId placedBeep(vec3 where) {
+        const ChannelId ch = audio->createChannel();
+        audio->setClip(ch, &clip);
+        audio->setLooping(ch, true);
+        audio->setDistances(ch, 10, 80);
+        audio->place(ch, where);
+        audio->play(ch);
+        renderPeak(0.05f);
+        return ch;
     }
 
     const Clip clip = beep(0.1f);
@@ -144,6 +156,65 @@ TEST_F(Loopback, PausedDeviceIsSilentAndPlaysOnWhereItStood) {
     audio->setPaused(false);
     EXPECT_TRUE(device->isPlaying(held));
     EXPECT_GT(renderPeak(0.05f), 3000);
+}
+
+// What OpenAL makes of a placed sound must be what distanceGain says the game hears.
+TEST_F(Loopback, PlacedSoundFallsOffWithDistanceAsDistanceGainSays) {
+    const ChannelId ch = placedBeep({0, 0, 0});
+    const int full = renderPeak(0.05f);
+    ASSERT_GT(full, 3000);
+    audio->setListener({{3, 1, -2}, {0, 0, 1}, {0, 1, 0}});
+    for (float distance : {5.0f, 20.0f, 40.0f, 80.0f, 1000.0f}) {
+        audio->place(ch, vec3(3, 1, -2 + distance));  // straight ahead of the listener
+        renderPeak(0.05f);
+        const double heard = renderPeak(0.05f);
+        EXPECT_NEAR(heard / full, distanceGain(distance, 10, 80), 0.03) << distance;
+    }
+    audio->place(ch, std::nullopt);
+    renderPeak(0.05f);
+    EXPECT_NEAR(renderPeak(0.05f), full, full * 0.03)
+        << "flat again: the listener's distance no longer counts";
+}
+
+struct StereoLoopback : Loopback {
+    bool stereo() const override { return true; }
+    // Peaks of the left and the right channel over the next `seconds`.
+    std::pair<int, int> renderSides(float seconds) {
+        std::vector<std::int16_t> out;
+        EXPECT_TRUE(device->renderSamples(static_cast<int>(seconds * kRate), out));
+        int left = 0, right = 0;
+        for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+            left = std::max(left, std::abs(static_cast<int>(out[i])));
+            right = std::max(right, std::abs(static_cast<int>(out[i + 1])));
+        }
+        return {left, right};
+    }
+};
+
+// The engine's space is left-handed and OpenAL's right-handed: a sound on the listener's right
+// must come out of the right speaker, whichever way the listener faces.
+TEST_F(StereoLoopback, ASoundOnTheListenersRightIsHeardOnTheRight) {
+    struct Case {
+        const char* what;
+        Listener listener;
+        vec3 source;
+        bool right;
+    };
+    const Case cases[] = {
+        {"facing +z, source at +x", {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {5, 0, 0}, true},
+        {"facing +z, source at -x", {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {-5, 0, 0}, false},
+        {"facing -z, source at +x", {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {5, 0, 0}, false},
+        {"facing +x from afar, source at -z", {{20, 0, 20}, {1, 0, 0}, {0, 1, 0}}, {20, 0, 15}, true},
+    };
+    for (const Case& c : cases) {
+        audio->setListener(c.listener);
+        const ChannelId ch = placedBeep(c.source);
+        const auto [left, right] = renderSides(0.05f);
+        EXPECT_GT(c.right ? right : left, 2 * (c.right ? left : right))
+            << c.what << ": " << left << " " << right;
+        audio->destroyChannel(ch);
+        renderSides(0.05f);
+    }
 }
 
 }  // namespace

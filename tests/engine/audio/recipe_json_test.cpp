@@ -45,7 +45,7 @@ TEST(RecipeFile, BrokenFilesNameTheFileThePathAndTheProblem) {
         {R"({"clips": {}, "music": 1})", "/music: unknown field (expected one of clips)"},
         {R"({"clips": []})", "/clips: expected an object, got an array"},
         {shoot(R"("wave": "squar", "freq": 100, "duration": 0.1)"),
-         R"(/clips/Shoot/voices/0/wave: expected one of sine, square, saw, triangle, noise, got "squar")"},
+         R"(/clips/Shoot/voices/0/wave: expected one of sine, square, saw, triangle, noise, crackle, got "squar")"},
         {shoot(R"("freq": 100, "duration": 0.1)"), "/clips/Shoot/voices/0/wave: missing"},
         {shoot(R"("wave": "sine", "freq": 100)"),
          "/clips/Shoot/voices/0/duration: missing (expected a number from 0.001 to 60)"},
@@ -56,7 +56,7 @@ TEST(RecipeFile, BrokenFilesNameTheFileThePathAndTheProblem) {
          "/clips/Shoot/voices/0/envelope/sustain: expected a number from 0 to 1, got 1.5"},
         {shoot(R"("wave": "sine", "freq": 100, "duration": 0.1, "envelope": {"hold": 1})"),
          "/clips/Shoot/voices/0/envelope/hold: unknown field (expected one of attack, decay, sustain, "
-         "release)"},
+         "release, curve)"},
         {shoot(R"("wave": "sine", "freq": 100, "duration": 0.1, "vibrato": {"rate": 5})"),
          "/clips/Shoot/voices/0/vibrato/depth: missing"},
         {shoot(R"("wave": "sine", "freq": 30000, "duration": 0.1)"),

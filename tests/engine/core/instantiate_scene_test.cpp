@@ -158,8 +158,10 @@ TEST(WeakRef, ReadsEmptyOnceTheTargetIsDestroyedAndNeverResolvesToAReusedSlot) {
 
 namespace {
 
-// A small class tree and enough unrelated kinds that their types clash in the lookup's memo.
-struct Shape : eng::Component {};
+// A small class tree (Shape <- Round <- Ball) and many unrelated kinds beside it.
+struct Shape : eng::Component {
+    ENG_COMPONENT(Shape)
+};
 struct Round : Shape {
     ENG_COMPONENT(Round)
 };
@@ -186,7 +188,7 @@ std::vector<T*> expected(const GameObject& o) {
 
 }  // namespace
 
-TEST(ComponentLookup, FindsWhatADynamicCastFindsThroughDerivedTypesAndClashingOnes) {
+TEST(ComponentLookup, FindsWhatADynamicCastFindsThroughDerivedTypes) {
     World world;
     GameObject* plain = world.createObject("plain");
     GameObject* mixed = world.createObject("mixed");
@@ -207,6 +209,41 @@ TEST(ComponentLookup, FindsWhatADynamicCastFindsThroughDerivedTypesAndClashingOn
         EXPECT_EQ(plain->getComponent<Shape>(), nullptr);
         EXPECT_EQ(world.findObjectsOfType<Filler<3>>().size(), 2u);
     }
+    // By type description, as content names its references.
+    EXPECT_EQ(mixed->getComponent(eng::componentType<Shape>()), mixed->getComponent<Ball>());
+    EXPECT_EQ(plain->getComponent(eng::componentType<Round>()), nullptr);
+}
+
+namespace {
+
+// Records what its object's lookups find while it is being destroyed.
+struct Leaving : Shape {
+    ENG_COMPONENT(Leaving)
+    std::vector<std::vector<Shape*>>* seen = nullptr;
+    ~Leaving() override {
+        if (seen) seen->push_back(gameObject().getComponents<Shape>());
+    }
+};
+
+}  // namespace
+
+// A component being destroyed is no longer found, the others on its object still are.
+TEST(ComponentLookup, AComponentBeingDestroyedIsNotFound) {
+    World world;
+    std::vector<std::vector<Shape*>> seen;
+    GameObject* o = world.createObject("o");
+    auto* first = o->addComponent<Leaving>();
+    auto* second = o->addComponent<Leaving>();
+    auto* ball = o->addComponent<Ball>();
+    first->seen = second->seen = &seen;
+    world.destroy(second);
+    world.step(0.02f);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (std::vector<Shape*>{first, ball}));
+    world.destroy(o);
+    world.step(0.02f);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], std::vector<Shape*>{ball});
 }
 
 namespace {

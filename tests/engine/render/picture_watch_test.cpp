@@ -60,21 +60,24 @@ struct Still : ::testing::Test {
         image->color = {0.05f, 0.06f, 0.09f, alpha};
         return image;
     }
-    bool changed(int width = 1280, int height = 720, std::string_view diagnostics = {}) {
-        return watch.changed(world, width, height, diagnostics);
+    bool changed(int width = 1280, int height = 720, std::string_view diagnostics = {},
+                 glm::ivec2 origin = glm::ivec2(0)) {
+        return watch.changed(world, width, height, diagnostics, origin);
     }
 };
 
 }  // namespace
 
 // The first picture is drawn; the same picture again is not; whatever changes in the scene, the UI,
-// the size or the diagnostics line makes the next one differ, and once drawn it is still again.
+// the size, the area's place in the window or the diagnostics line makes the next one differ, and
+// once drawn it is still again.
 TEST_F(Still, ASamePictureIsNotDrawnAgainAndAnyChangeIsSeen) {
     struct Change {
         const char* what;
         std::function<void(Still&)> apply;
         int width = 1280;
         const char* diagnostics = "";
+        glm::ivec2 origin{0};
     } changes[] = {
         {"the tank moves",
          [](Still& s) {
@@ -93,16 +96,18 @@ TEST_F(Still, ASamePictureIsNotDrawnAgainAndAnyChangeIsSeen) {
         {"the panel hidden", [](Still& s) { s.panel->gameObject().setActive(false); }},
         {"the window is wider", [](Still&) {}, 1281},
         {"the frame-rate counter", [](Still&) {}, 1280, "60 fps"},
+        // The same area with taller bands above and below it: the bands must be drawn anew.
+        {"the area moves in the window", [](Still&) {}, 1280, "", {0, 40}},
     };
     ASSERT_TRUE(changed()) << "the first picture";
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(changed()) << "nothing moved";
         c.apply(*this);
-        EXPECT_TRUE(changed(c.width, 720, c.diagnostics));
-        EXPECT_FALSE(changed(c.width, 720, c.diagnostics)) << "drawn, and still since";
-        const bool sizeOrLine = c.width != 1280 || *c.diagnostics != '\0';
-        EXPECT_EQ(changed(), sizeOrLine) << "back to the first size and no diagnostics line";
+        EXPECT_TRUE(changed(c.width, 720, c.diagnostics, c.origin));
+        EXPECT_FALSE(changed(c.width, 720, c.diagnostics, c.origin)) << "drawn, and still since";
+        const bool framing = c.width != 1280 || *c.diagnostics != '\0' || c.origin != glm::ivec2(0);
+        EXPECT_EQ(changed(), framing) << "back to the first size and place, no diagnostics line";
     }
 }
 

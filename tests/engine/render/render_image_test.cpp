@@ -81,7 +81,9 @@ protected:
             skipReason_ = "no OpenGL context can be made here: " + error;
             return;
         }
-        renderer_ = render::Renderer::create({}, error).release();
+        render::RendererSettings rs;
+        rs.pictureFolder = "content/ui";
+        renderer_ = render::Renderer::create(rs, error).release();
         if (!renderer_) skipReason_ = "the renderer does not build on " + window_->glVersion() + ": " + error;
     }
     // The window and context stay until the process ends: Mesa's software driver leaves a few
@@ -113,8 +115,10 @@ protected:
         for (Canvas* c : world().findObjectsOfType<Canvas>())
             if (c->renderMode != RenderMode::WorldSpace) c->gameObject().setActive(false);
     }
-    Picture picture() {
-        renderer_->render(world(), window_->pixelWidth(), window_->pixelHeight());
+    Picture picture() { return pictureIn(window_->pixelWidth(), window_->pixelHeight()); }
+    // The window's picture with the game drawn into an area of it, its corner at (x, y).
+    Picture pictureIn(int width, int height, int x = 0, int y = 0) {
+        renderer_->render(world(), width, height, x, y);
         Picture img{window_->pixelWidth(), window_->pixelHeight(), window_->readPixels()};
         window_->swap();
         return img;
@@ -161,6 +165,58 @@ TEST_F(RenderGame, MenuIsDrawnWithItsTitle) {
     Text* title = textStartingWith("TANK");
     ASSERT_NE(title, nullptr) << "the main menu has no title text";
     expectTextDrawn(*title);
+}
+
+// A window of another shape shows the game in an area of it: the same picture as in a window of the
+// area's size, moved to its place (the UI and its clipped parts with it), and black bands around
+// it, whatever the window showed there before.
+TEST_F(RenderGame, ALetterboxedAreaIsThePictureOfItsSizeInItsPlaceBetweenBlackBands) {
+    boot("RealGamePlay", 0);
+    step(30);
+    // A clipped part: a red square twice the size of the mask it lies in.
+    GameObject* overlay = world().createObject("Overlay");
+    overlay->addComponent<Canvas>()->sortingOrder = 500;
+    overlay->addComponent<RectTransform>();
+    GameObject* mask = world().createObject("Mask");
+    mask->transform().setParent(&overlay->transform(), false);
+    mask->addComponent<RectTransform>()->sizeDelta = {200, 200};
+    mask->addComponent<RectMask>();
+    GameObject* square = world().createObject("Square");
+    square->transform().setParent(&mask->transform(), false);
+    square->addComponent<RectTransform>()->sizeDelta = {400, 400};
+    square->addComponent<Image>()->color = {1, 0, 0, 1};
+    const int w = window_->pixelWidth(), h = window_->pixelHeight();
+    const int aw = h * 4 / 3, x0 = (w - aw) / 2;
+    ASSERT_GT(x0, 0);
+    auto* screen = world().system<Screen>();
+    screen->width = aw;
+    screen->height = h;
+    const Picture alone = pictureIn(aw, h);
+    int mismatched = 0, lit = 0, bands = 0, banded = 0;
+    // The window full of the game first: the bands must be cleared, not left as they were.
+    screen->width = w;
+    picture();
+    screen->width = aw;
+    const Picture boxed = pictureIn(aw, h, x0, 0);
+    for (int y = 0; y < h; y += 3)
+        for (int x = 0; x < w; x += 3) {
+            const std::uint8_t* p = boxed.at(x, y);
+            if (x < x0 || x >= x0 + aw) {
+                ++bands;
+                banded += p[0] == 0 && p[1] == 0 && p[2] == 0 ? 1 : 0;
+                continue;
+            }
+            lit += p[0] + p[1] + p[2] > 30 ? 1 : 0;
+            const std::uint8_t* q = alone.at(x - x0, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] - q[c]) > 3) {
+                    ++mismatched;
+                    break;
+                }
+        }
+    EXPECT_EQ(banded, bands) << "the bands are not black";
+    EXPECT_GT(lit, (h / 3) * (aw / 3) / 2) << "the area is not drawn";
+    EXPECT_EQ(mismatched, 0) << "the area differs from the picture of its size";
 }
 
 TEST_F(RenderGame, LevelShowsTheArenaAndThePlayersTankWhereTheCameraLooks) {

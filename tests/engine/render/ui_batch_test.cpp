@@ -1,18 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <stb_image_write.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <tuple>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/graphics/camera.h"
+#include "engine/input/touch_input.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_batch.h"
 #include "engine/services/primary_ad_network.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/transition.h"
 
 using namespace eng;
 using render::UiBatch;
@@ -229,4 +241,216 @@ TEST_F(Ui, TestAdOverlayClosesOnlyAtItsButton) {
     Rect close = UiBatch::adCloseButton(size);
     EXPECT_TRUE(render::Renderer::adOverlayClick(world, close.center(), size));
     EXPECT_FALSE(net->currentlyShowing());
+}
+
+namespace {
+
+// A folder with one 4 x 2 picture: its left half opaque red, its right half transparent.
+struct PictureFolder {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tank-pictures-" + std::to_string(::getpid()));
+    PictureFolder() {
+        std::filesystem::create_directories(dir);
+        std::uint8_t px[4 * 2 * 4] = {};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                std::uint8_t* p = px + (y * 4 + x) * 4;
+                p[0] = 255;
+                p[3] = 255;
+            }
+        stbi_write_png((dir / "flag.png").string().c_str(), 4, 2, 4, px, 16);
+        std::ofstream(dir / "broken.png") << "not a picture";
+    }
+    ~PictureFolder() { std::filesystem::remove_all(dir); }
+};
+
+}  // namespace
+
+TEST(UiPictures, PicturesPackPremultipliedAndKeepTheirShapeInTheirRect) {
+    PictureFolder folder;
+    UiBatch batch{render::RendererSettings{}.regularFont, render::RendererSettings{}.boldFont, folder.dir};
+    ASSERT_TRUE(batch.picture({0, 0, 400, 100}, "flag", vec4(1.f)));
+    ASSERT_EQ(batch.vertices().size(), 6u);
+    Box b = bounds(batch.vertices());
+    EXPECT_NEAR(b.hi.x - b.lo.x, 200.f, 1e-3f) << "as large as fits, 2:1";
+    EXPECT_NEAR(b.hi.y - b.lo.y, 100.f, 1e-3f);
+    EXPECT_NEAR((b.lo.x + b.hi.x) * 0.5f, 200.f, 1e-3f) << "centred";
+    EXPECT_EQ(batch.vertices()[0].shape.x, static_cast<float>(render::UiShape::Picture));
+
+    const render::PictureAtlas::Entry* e = batch.pictures().find("flag");
+    ASSERT_NE(e, nullptr);
+    auto texel = [&](float u, float v) {
+        const auto x = static_cast<std::size_t>(u * render::PictureAtlas::kSize);
+        const auto y = static_cast<std::size_t>(v * render::PictureAtlas::kSize);
+        const std::uint8_t* p = &batch.pictures().pixels()[(y * render::PictureAtlas::kSize + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(texel(e->u0, e->v0), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(texel(e->u1 - 1e-5f, e->v0), (std::array<int, 4>{0, 0, 0, 0})) << "premultiplied";
+    EXPECT_TRUE(batch.pictures().dirty());
+
+    // Missing, unreadable and escaping names draw nothing and are looked up once.
+    for (const char* name : {"nothing", "broken", "../flag"}) {
+        EXPECT_FALSE(batch.picture({0, 0, 10, 10}, name, vec4(1.f))) << name;
+        EXPECT_EQ(batch.pictures().find(name), nullptr) << name;
+    }
+
+    // An atlas without pixels (the picture watch's): the same places from the files' headers, the
+    // same refusals, and no memory for pixels.
+    render::PictureAtlas sizes(folder.dir, false);
+    const render::PictureAtlas::Entry* s = sizes.find("flag");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::tie(s->u0, s->v0, s->u1, s->v1, s->width, s->height),
+              std::tie(e->u0, e->v0, e->u1, e->v1, e->width, e->height));
+    EXPECT_TRUE(sizes.pixels().empty());
+    EXPECT_FALSE(sizes.dirty());
+    for (const char* name : {"nothing", "broken", "../flag"}) EXPECT_EQ(sizes.find(name), nullptr) << name;
+}
+
+TEST_F(Ui, ButtonsShowPressedDisabledAndFocusedLooks) {
+    auto sprite = std::make_unique<Sprite>();
+    sprite->shape = SpriteShape::RoundedRect;
+    sprite->cornerRadius = 10;
+    sprite->bevel = 8;
+    GameObject* c = canvas(0);
+    GameObject* face = element(c, {200, 80});
+    auto* image = face->addComponent<Image>();
+    image->sprite.ptr = sprite.get();
+    image->color = {0.2f, 0.8f, 0.2f, 1.f};
+    auto* button = face->addComponent<Button>();
+    GameObject* label = element(face, {200, 80});
+    label->addComponent<Image>()->color = {1, 1, 1, 1};  // stands for the label: it moves with the face
+    auto* events = world.addSystem(std::make_unique<EventSystem>(world));
+    auto* input = world.system<TouchInput>() ? world.system<TouchInput>()
+                                             : world.addSystem(std::make_unique<TouchInput>());
+
+    // Normal: shadow, lip (darker), face, gloss, then the label.
+    build();
+    ASSERT_EQ(batch.vertices().size(), 5u * 6);
+    const vec4 lip = batch.vertices()[6].color, faceColour = batch.vertices()[12].color;
+    EXPECT_LT(lip.g, faceColour.g) << "the lip is darker than the face";
+    const Box up = bounds(batch.vertices(), 24, 30);
+    const float faceTop = bounds(batch.vertices(), 12, 18).hi.y;
+
+    // Pressed: the label shrinks about the button's middle, the face sinks.
+    input->touchDown(0, {640, 360});
+    world.step(1.f / 60);
+    ASSERT_EQ(button->visualState(), ButtonState::Pressed);
+    build();
+    const Box down = bounds(batch.vertices(), 24, 30);
+    EXPECT_LT(down.hi.x - down.lo.x, up.hi.x - up.lo.x);
+    EXPECT_NEAR(down.lo.x + down.hi.x, up.lo.x + up.hi.x, 1e-2f);
+    EXPECT_LT(bounds(batch.vertices(), 12, 18).hi.y, faceTop - 4.f) << "the face sinks";
+    input->touchUp(0);
+    world.step(1.f / 60);
+
+    // Disabled: everything greyed and fainter, the label too.
+    button->interactable = false;
+    build();
+    const vec4 grey = batch.vertices()[12].color;
+    EXPECT_NEAR(grey.r, grey.g, 0.08f) << "no green left";
+    EXPECT_LT(batch.vertices()[24].color.a, 1.f);
+
+    // Focused by the game (not by a touch): a ring around it.
+    button->interactable = true;
+    events->setSelectedGameObject(face);
+    ASSERT_EQ(button->visualState(), ButtonState::Focused);
+    build();
+    ASSERT_EQ(batch.vertices().size(), 6u * 6);
+    const Box ring = bounds(batch.vertices(), 0, 6);
+    EXPECT_LT(ring.lo.x, bounds(batch.vertices(), 18, 24).lo.x) << "the ring lies around the face";
+}
+
+TEST_F(Ui, AnOutlinedLabelDrawsItsOutlineUnderTheLetters) {
+    ASSERT_TRUE(batch.hasFonts());
+    GameObject* c = canvas(0);
+    auto* label = element(c, {400, 80})->addComponent<Text>();
+    label->text = "GO";
+    label->fontSize = 40;
+    build();
+    const std::size_t plain = batch.vertices().size();
+    label->outline = 4;
+    build();
+    ASSERT_EQ(batch.vertices().size(), plain * 2);
+    EXPECT_GT(batch.vertices()[0].fill.x, 0.f) << "the outline's edge lies out of the letters";
+    EXPECT_EQ(batch.vertices()[plain].fill.x, 0.f);
+    EXPECT_LT(bounds(batch.vertices(), 0, plain).lo.y, bounds(batch.vertices(), plain).lo.y)
+        << "set a little lower";
+}
+
+TEST_F(Ui, PanelsEnterGrowingAndLeaveAFadingPictureUnlessTheSceneChanged) {
+    GameObject* c = canvas(3);
+    GameObject* panel = element(c, {400, 200});
+    panel->addComponent<Image>();
+    auto* move = panel->addComponent<UiTransition>();
+    move->duration = 0.2f;
+    move->fromScale = 0.5f;
+    move->ease = Ease::Linear;
+    move->leaveDuration = 0.1f;
+    auto width = [&] {
+        Box b = bounds(batch.vertices());
+        return b.hi.x - b.lo.x;
+    };
+    build();
+    EXPECT_TRUE(batch.vertices().empty()) << "clear as it comes up";
+    for (int i = 0; i < 6; ++i) world.step(1.f / 60);
+    build();
+    ASSERT_EQ(batch.vertices().size(), 6u);
+    EXPECT_NEAR(width(), 200.f + 200.f * 0.5f, 1.f) << "half way from half its size after 0.1 s";
+    EXPECT_LT(batch.vertices()[0].color.a, 1.f);
+    for (int i = 0; i < 12; ++i) world.step(1.f / 60);
+    build();
+    EXPECT_NEAR(width(), 400.f, 1e-3f);
+    EXPECT_EQ(batch.vertices()[0].color.a, 1.f);
+
+    panel->setActive(false);
+    world.step(1.f / 60);
+    build();
+    EXPECT_EQ(batch.leavingCount(), 1u);
+    ASSERT_EQ(batch.vertices().size(), 6u) << "its last look";
+    for (int i = 0; i < 3; ++i) world.step(1.f / 60);
+    build();
+    ASSERT_EQ(batch.vertices().size(), 6u);
+    EXPECT_LT(batch.vertices()[0].color.a, 1.f) << "fading";
+    EXPECT_LT(width(), 400.f) << "and shrinking";
+    for (int i = 0; i < 4; ++i) world.step(1.f / 60);
+    build();
+    EXPECT_TRUE(batch.vertices().empty()) << "gone after leaveDuration";
+
+    panel->setActive(true);  // shown again: enters again
+    build();
+    EXPECT_TRUE(batch.vertices().empty());
+    for (int i = 0; i < 6; ++i) world.step(1.f / 60);
+    build();
+    EXPECT_NEAR(width(), 300.f, 1.f);
+
+    // A scene change takes the panel with it at once.
+    world.scenes().setBuildList({"Empty"});
+    world.scenes().setBuilder([](World&, std::string_view) { return true; });
+    world.scenes().loadAsync("Empty");
+    world.step(1.f / 60);
+    build();
+    EXPECT_EQ(batch.leavingCount(), 0u);
+    EXPECT_TRUE(batch.vertices().empty());
+
+    // So does a world that gives way to another one drawn by the same batch (a second game).
+    GameObject* again = element(canvas(3), {400, 200});
+    again->addComponent<Image>();
+    again->addComponent<UiTransition>()->duration = 0.f;
+    build();
+    ASSERT_EQ(batch.vertices().size(), 6u);
+    world.destroy(again);
+    world.step(1.f / 60);
+    {
+        World next;  // as far as this one: its first scene loaded
+        next.addSystem(std::make_unique<Screen>());
+        next.scenes().setBuildList({"Empty"});
+        next.scenes().setBuilder([](World&, std::string_view) { return true; });
+        next.scenes().loadAsync("Empty");
+        next.step(1.f / 60);
+        ASSERT_EQ(next.scenes().loadCount(), world.scenes().loadCount());
+        batch.build(next, {1280, 720});
+        EXPECT_EQ(batch.leavingCount(), 0u);
+        EXPECT_TRUE(batch.vertices().empty()) << "nothing of the other world's panel";
+    }
 }

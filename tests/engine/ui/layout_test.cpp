@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/ui/screen_fit.h"
 #include "ui_fixture.h"
 
 using eng::Rect;
@@ -171,4 +172,77 @@ TEST(Layout, WorldSpaceCanvasLaysOutInItsOwnUnits) {
     fillRt->anchorMax = vec2(0.5f, 1.f);
     EXPECT_EQ(canvas->scaleFactor(), 1.f);
     expectRect(fillRt->rect(), Rect{-1.f, -0.2f, 1.f, 0.4f}, "fill");
+}
+
+TEST(Layout, ExpandFitsTheWholeReferenceOnEveryShape) {
+    const vec2 reference(1920, 1080);
+    struct Case {
+        vec2 screen;
+        float scale;
+    };
+    for (const Case c : {Case{{1920, 1080}, 1.f}, Case{{1024, 768}, 1024.f / 1920}, Case{{2560, 1080}, 1.f},
+                         Case{{960, 1080}, 0.5f}}) {
+        const float s = eng::Canvas::expandScaleFor(c.screen, reference);
+        EXPECT_FLOAT_EQ(s, c.scale) << c.screen.x << "x" << c.screen.y;
+        EXPECT_LE(reference.x * s, c.screen.x + 1e-3f);
+        EXPECT_LE(reference.y * s, c.screen.y + 1e-3f);
+    }
+    uitest::UiWorld ui(2560, 1080);
+    auto* canvas = ui.canvas("canvas")->getComponent<eng::Canvas>();
+    canvas->screenMatchMode = eng::ScreenMatchMode::Expand;
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.f) << "the wide screen only adds room at the sides";
+}
+
+// A window of any shape: inside 4:3 to 21:9 the whole of it, beyond that a centred band of the
+// nearest shape the screens are laid out for.
+TEST(ScreenFit, TheGameAreaOfWindowsOfEveryShape) {
+    struct Case {
+        vec2 window;
+        Rect area;
+    };
+    const Case cases[] = {
+        {{1280, 720}, {0, 0, 1280, 720}},
+        {{1024, 768}, {0, 0, 1024, 768}},
+        {{2560, 1080}, {0, 0, 2560, 1080}},
+        {{720, 1280}, {0, 370, 720, 540}},
+        {{720, 900}, {0, 180, 720, 540}},
+        {{3840, 1080}, {640, 0, 2560, 1080}},
+        {{1333, 1000}, {0, 1, 1333, 999}},  // a one-pixel band still moves the area
+        {{1, 1}, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        expectRect(eng::gameArea(c.window), c.area, "area");
+        eng::Screen screen;
+        eng::fitScreen(screen, static_cast<int>(c.window.x), static_cast<int>(c.window.y));
+        EXPECT_EQ(screen.x, static_cast<int>(c.area.x)) << c.window.x << "x" << c.window.y;
+        EXPECT_EQ(screen.y, static_cast<int>(c.area.y));
+        EXPECT_EQ(screen.width, static_cast<int>(c.area.width));
+        EXPECT_EQ(screen.height, static_cast<int>(c.area.height));
+    }
+}
+
+TEST(ScreenFit, ASafeAreaKeepsClearOfTheEdgesAndOfTheNotchOnWideScreens) {
+    struct Case {
+        int width, height;
+        float side, edge;  // pixels kept at the left and right, and at the top and bottom
+    };
+    for (const Case c : {Case{1280, 720, 21.6f, 21.6f}, Case{2560, 1080, 32.4f + 102.4f, 32.4f}}) {
+        uitest::UiWorld ui(c.width, c.height);
+        eng::GameObject* canvas = ui.canvas("canvas");
+        eng::GameObject* safe = ui.element(canvas, "safe", {0, 0}, {0, 0});
+        safe->getComponent<RectTransform>()->stretchToParent();
+        safe->addComponent<eng::SafeArea>();
+        eng::GameObject* corner = ui.element(canvas, "pause", {-10, -10}, {100, 100});
+        corner->addComponent<eng::SafeArea>();
+        auto* rt = corner->getComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = vec2(1, 1);
+        const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
+        expectRect(safe->getComponent<RectTransform>()->rect(),
+                   Rect{c.side, c.edge, w - 2 * c.side, h - 2 * c.edge},
+                   "a stretched element fills the safe area");
+        const Rect r = rt->rect();
+        const float s = canvas->getComponent<eng::Canvas>()->scaleFactor();
+        EXPECT_NEAR(r.x + r.width, w - c.side - 10 * s, 1e-3f) << "a corner control keeps to the safe corner";
+        EXPECT_NEAR(r.y + r.height, h - c.edge - 10 * s, 1e-3f);
+    }
 }

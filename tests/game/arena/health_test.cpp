@@ -307,3 +307,25 @@ TEST_F(Health, ShieldsThatOverlapKeepThePlayerImmuneUntilTheLastIsGone) {
 }
 
 }  // namespace
+
+// The level counts the player's shells that strike an enemy (its accuracy on the result screens);
+// an enemy's shell striking one of its own is no hit of the player's.
+TEST_F(Health, ThePlayersShellsThatStrikeAnEnemyAreTheLevelsHits) {
+    startLevel();
+    quiet();
+    DecreaseHealth* h = enemy(1, 10.f);  // many shells to destroy: it stays for every case
+    eng::Ref<eng::GameObject> tank(&h->gameObject());
+    struct Case {
+        const char* shell;
+        int hits;
+    };
+    for (const Case c : {Case{"ShellT1", 1}, Case{"SpecialBulletForT2", 1}, Case{"EnemyShell", 0}}) {
+        const int before = stats()->ShellsHit();
+        const float health = h->currentHealth;
+        shellAt(tank->transform().position(), 0.1f, c.shell);
+        step(3);
+        EXPECT_LT(h->currentHealth, health) << c.shell << " struck the enemy";
+        EXPECT_EQ(stats()->ShellsHit() - before, c.hits) << c.shell;
+    }
+    EXPECT_TRUE(tank);
+}

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 
+#include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/physics_system.h"
@@ -84,6 +88,70 @@ TEST_F(Navigation, ANewFloorGetsANewMesh) {
     eng::NavMeshAgent* b = agent({100, 0.85f, 0});
     EXPECT_TRUE(b->onMesh());
     EXPECT_EQ(nav->buildCount(), 2);
+}
+
+// Arenas that come back with a scene: a mesh is built for geometry not met before, and a kept one
+// (as many as the settings keep, the oldest let go first) serves its geometry when it returns.
+struct KeptMeshes : ::testing::Test {
+    // Scene "A", "B" or "C": the floor with a wall across it at x = 0, 4 or -4.
+    static void arena(eng::World& w, std::string_view name) {
+        auto box = [&w](const char* n, int layer, eng::vec3 at, eng::vec3 size) {
+            eng::GameObject* o = w.createObject(n);
+            o->setLayer(layer);
+            o->transform().setPosition(at);
+            o->addComponent<eng::BoxCollider>()->size = size;
+        };
+        box("Floor", kFloor, {0, -0.5f, 0}, {40, 1, 40});
+        const float x = name == "A" ? 0.f : name == "B" ? 4.f : -4.f;
+        box("Wall", kWall, {x, 1.5f, 0}, {2, 3, 24});
+        eng::GameObject* tank = w.createObject("Tank");
+        tank->transform().setPosition({-12, 0.85f, 0});
+        tank->addComponent<eng::NavMeshAgent>()->speed = 8.f;
+    }
+
+    // Plays the scenes in turn; in each the tank must get round the wall to the far side.
+    static std::pair<int, int> play(int kept, std::initializer_list<const char*> scenes) {
+        eng::World world;
+        world.addSystem(std::make_unique<eng::PhysicsSystem>());
+        eng::NavigationSettings s;
+        s.walkable = eng::LayerMask::of(kFloor);
+        s.obstacles = eng::LayerMask::of(kWall);
+        s.build.agentRadius = 1.3f;
+        s.keptMeshes = kept;
+        auto* nav = world.addSystem(std::make_unique<eng::NavigationSystem>(s));
+        world.scenes().setBuildList({"A", "B", "C"});
+        world.scenes().setBuilder([](eng::World& w, std::string_view name) {
+            arena(w, name);
+            return true;
+        });
+        for (const char* scene : scenes) {
+            world.scenes().loadAsync(scene);
+            world.step(1.f / 60.f);
+            eng::GameObject* tank = world.find("Tank");
+            auto* agent = tank->getComponent<eng::NavMeshAgent>();
+            EXPECT_TRUE(agent->setDestination({12, 0.85f, 0})) << scene;
+            for (int f = 0; f < 60 * 20 && !agent->arrived(); ++f) world.step(1.f / 60.f);
+            EXPECT_NEAR(tank->transform().position().x, 12.f, 0.5f)
+                << scene << ": the tank did not get there";
+        }
+        return {nav->buildCount(), nav->reuseCount()};
+    }
+};
+
+TEST_F(KeptMeshes, ArenasMetBeforeAreNotBuiltAgain) {
+    struct Case {
+        int kept;
+        std::initializer_list<const char*> scenes;
+        int builds, reuses;
+    } cases[] = {
+        {0, {"A", "A", "B"}, 3, 0},
+        {1, {"A", "A", "B", "A"}, 3, 1},
+        // A, B and C are built; A comes back kept; B had gone by the time it returned.
+        {2, {"A", "A", "B", "A", "C", "B"}, 4, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(play(c.kept, c.scenes), std::make_pair(c.builds, c.reuses)) << "keeping " << c.kept;
+    }
 }
 
 // A copy of a live agent joins the mesh as an agent of its own: it goes its own way, and when it

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/virtual_camera.h"
+#include "game/garage/stat_bar.h"
 #include "tests/game/garage/garage_fixture.h"
 
 using garage_testing::Garage;
@@ -163,6 +164,48 @@ TEST_F(Shop, StatBarsFollowTheHullAndTheTurret) {
     }
     press("Customize/HullSelector/Prev");  // 1 -> 5, through the real button
     EXPECT_NEAR(fillOf("Speed"), 0.9f, 1e-5f);
+}
+
+// Beside each bar, what the part on show would change on the tank now saved: the steps gained in
+// the gain colour over the saved tank's own, the steps lost in the loss colour, and how many.
+TEST_F(Shop, TheStatBarsShowBeforeBuyingWhatAPartWouldChange) {
+    enter([&] { save(3, 2, 1); });
+    struct Case {
+        int h, t;
+        const char* speed;  // the speed's change, then fire rate's and damage's (the turret's)
+        const char* turret;
+    };
+    for (const Case c :
+         {Case{3, 2, "", ""}, Case{5, 2, "+2", ""}, Case{1, 4, "-2", "+2"}, Case{3, 1, "", "-1"}}) {
+        panel()->UpdateTankPrices(c.h, c.t, 1, c.h);
+        step(1);
+        for (const char* bar : {"Speed", "FireRate", "Damage"}) {
+            const std::string change = std::string(bar) == "Speed" ? c.speed : c.turret;
+            const auto* stat = ui(std::string("PricePanel/") + bar)->getComponent<StatBar>();
+            ASSERT_NE(stat, nullptr);
+            EXPECT_EQ(label(std::string("PricePanel/") + bar + "/Delta"), change)
+                << c.h << "," << c.t << " " << bar;
+            const float saved = stat->savedFill(), shown = fillOf(bar);
+            const bool gain = change[0] == '+', loss = change[0] == '-';
+            EXPECT_EQ(stat->source->color, gain ? stat->gain : stat->over->color) << bar;
+            EXPECT_FLOAT_EQ(stat->over->fillAmount(), gain ? saved : 0.f) << bar << ": the saved tank's part";
+            EXPECT_FLOAT_EQ(stat->under->fillAmount(), loss ? saved : 0.f) << bar << ": the steps lost";
+            EXPECT_EQ(StatBar::steps(shown) - StatBar::steps(saved), change.empty() ? 0 : std::stoi(change))
+                << bar;
+        }
+    }
+}
+
+// Each bar's window shows fills 0.4 to 0.9 as one to five steps: model 1's bar is a fifth of it,
+// model 5's all of it.
+TEST_F(Shop, AStatBarsWindowShowsModelsOneToFiveAsOneToFiveSteps) {
+    enter();
+    const eng::Rect window = eng::rectOf(*ui("PricePanel/Speed/Bar"));
+    const eng::Rect fill = eng::rectOf(*ui("PricePanel/Speed/Bar/Fill"));
+    for (int model = 1; model <= 5; ++model) {
+        const float end = fill.x + fill.width * (0.4f + 0.1f * static_cast<float>(model));
+        EXPECT_NEAR((end - window.x) / window.width, static_cast<float>(model) / 5.f, 1e-3f) << model;
+    }
 }
 
 TEST(CoinLabel, ShowsTheShortestDecimalForm) {

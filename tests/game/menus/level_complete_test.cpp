@@ -77,7 +77,9 @@ TEST_F(LevelCompleteTest, FromAFreshStartThePlainRewardPaysOpensLevelOneAndMoves
     EXPECT_EQ(progressions("Skip Double Reward From Level 0"), 1);
     expectNextLevelAfterTwoSeconds(1);
     EXPECT_EQ(credits(), before + reward);
-    EXPECT_EQ(counter(), std::to_string(before + reward) + "$");
+    // The count of the coins goes on over the next level's load and ends on the balance.
+    EXPECT_TRUE(stepUntil([&] { return counter() == std::to_string(before + reward) + "$"; }, 60))
+        << counter();
     EXPECT_EQ(progressions("On Next Level Button Click From Level 0"), 1);
 }
 

@@ -1,6 +1,7 @@
 // Level selection: which levels open from the saved progress, the zone the map opens on, and the
 // glide of the map with its arrows.
 #include "game/menus/level_selection.h"
+#include "engine/input/touch_input.h"
 #include "engine/ui/button.h"
 #include "tests/game/menus/menus_fixture.h"
 
@@ -141,4 +142,61 @@ TEST_F(LevelSelectionTest, BackReturnsToTheMainMenu) {
     step(1);
     EXPECT_EQ(screen("LevelSelection"), nullptr);
     EXPECT_EQ(screenCount("MainMenu"), 1);
+}
+
+TEST_F(LevelSelectionTest, AnArrowWithNoZoneLeftToGoToLooksDisabledButStillClicks) {
+    struct Case {
+        int levelLock;
+        bool leftLooksOff, rightLooksOff;
+    };
+    for (const Case c : {Case{0, true, false}, Case{12, false, false}, Case{25, false, true}}) {
+        open(c.levelLock);
+        ASSERT_TRUE(glideUntilStopped());
+        auto* left = part("LevelSelection", "LeftArrow")->getComponent<eng::Button>();
+        auto* right = part("LevelSelection", "RightArrow")->getComponent<eng::Button>();
+        EXPECT_EQ(left->visualState() == eng::ButtonState::Disabled, c.leftLooksOff) << c.levelLock;
+        EXPECT_EQ(right->visualState() == eng::ButtonState::Disabled, c.rightLooksOff) << c.levelLock;
+        EXPECT_TRUE(left->isInteractable() && right->isInteractable()) << c.levelLock;
+    }
+}
+
+// A drag of the map leaves it where the finger lets go, then the map glides to the zone nearest
+// to it, or to the next one the way a quick flick threw it.
+TEST_F(LevelSelectionTest, ADragThatEndsBetweenZonesGlidesToTheNearestOne) {
+    struct Case {
+        const char* what;
+        int zone;    // the zone shown before the drag
+        float move;  // pixels the finger moves, leftwards positive (the map moves on to the right)
+        int frames;  // over how many frames
+        int target;
+    };
+    const Case cases[] = {
+        {"a short drag springs back", 0, 250, 50, 0},
+        {"past half way reaches the next zone", 0, 700, 70, 1},
+        {"back from the middle zone", 1, -650, 65, 0},
+        {"a flick carries on to the next zone", 0, 160, 2, 1},
+        {"a flick back", 2, -160, 2, 1},
+    };
+    for (const Case& c : cases) {
+        open(c.zone * 10);
+        ASSERT_TRUE(glideUntilStopped()) << c.what;
+        auto* input = world().system<eng::TouchInput>();
+        const eng::Rect view = eng::rectOf(*part("LevelSelection", "Map"));
+        const eng::vec2 start = view.center() + eng::vec2(c.move * 0.5f, 0.f);
+        input->touchDown(0, start);
+        step(1);
+        for (int f = 1; f <= c.frames; ++f) {
+            input->touchMove(0, start - eng::vec2(c.move * static_cast<float>(f) / c.frames, 0.f));
+            step(1);
+        }
+        if (c.frames > 5) step(3);  // a slow drag ends with the finger at rest
+        const float letGo = mapAt();
+        input->touchUp(0);
+        step(1);
+        EXPECT_EQ(ls()->ZonesCovered, c.target) << c.what;
+        EXPECT_NE(letGo, ls()->Max[static_cast<std::size_t>(c.zone)])
+            << c.what << ": the map moved with the finger";
+        ASSERT_TRUE(glideUntilStopped()) << c.what;
+        EXPECT_FLOAT_EQ(mapAt(), ls()->Max[static_cast<std::size_t>(c.target)]) << c.what;
+    }
 }

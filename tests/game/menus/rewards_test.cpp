@@ -65,10 +65,14 @@ TEST_F(RewardsTest, ACreditStoresAtOnceFliesUpToTenCoinsAndCountsEveryUnit) {
         }
         EXPECT_EQ(counter(), std::to_string(before + c.num) + "$") << c.num;
         EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << c.num;
-        // One unit per interval of 0.2 s; whatever is past the tenth comes in one frame after it.
-        const int atTenth = counts[static_cast<std::size_t>(60 * 0.2f * c.flown) + 1];
-        EXPECT_EQ(atTenth, before + c.num) << c.num;
-        EXPECT_LT(counts[static_cast<std::size_t>(60 * 0.2f * c.flown) - 3], before + c.num) << c.num;
+        // One unit per interval of 0.2 s; whatever is past the tenth counts up in even shares over
+        // the frames after it, never in one jump.
+        const auto tenth = static_cast<std::size_t>(60 * 0.2f * c.flown);
+        EXPECT_EQ(counts[tenth - 3], before + c.flown - 1) << c.num;
+        EXPECT_EQ(counts[tenth + CoinsCollectFx::kRestFrames + 1], before + c.num) << c.num;
+        const int share = (c.num - c.flown + CoinsCollectFx::kRestFrames - 1) / CoinsCollectFx::kRestFrames;
+        for (std::size_t f = tenth + 1; f < counts.size(); ++f)
+            EXPECT_LE(counts[f] - counts[f - 1], std::max(1, share)) << c.num << " frame " << f;
     }
 }
 

@@ -106,3 +106,24 @@ TEST_F(AudioSettings, StoredSwitchesApplyAtStartUpAndTheScreenShowsThem) {
     EXPECT_EQ(world().find("Settings(Clone)"), nullptr);
     EXPECT_NE(world().find("MainMenu(Clone)"), nullptr);
 }
+
+// Each switch says what it switches and, in words beside its picture, whether it is on.
+TEST_F(AudioSettings, EachSwitchShowsItsStateInWordsAsItFlips) {
+    struct Case {
+        int sfx, bgs;  // stored before the screen opens (1: off)
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{0, 1}, Case{1, 1}}) {
+        menu();
+        GameConstants::SetContant(keys::Sfx, c.sfx);
+        GameConstants::SetContant(keys::Bgs, c.bgs);
+        SettingsScript* settings = openSettings();
+        ASSERT_NE(settings->SFXState.get(), nullptr);
+        ASSERT_NE(settings->BGSState.get(), nullptr);
+        EXPECT_EQ(settings->SFXState->text, c.sfx ? "OFF" : "ON");
+        EXPECT_EQ(settings->BGSState->text, c.bgs ? "OFF" : "ON");
+        settings->SwitchSFX();
+        settings->SwitchBGS();
+        EXPECT_EQ(settings->SFXState->text, c.sfx ? "ON" : "OFF");
+        EXPECT_EQ(settings->BGSState->text, c.bgs ? "ON" : "OFF");
+    }
+}

@@ -12,7 +12,7 @@ namespace {
 struct BatterySaver : GameFixture {
     eng::Text* label() {
         for (eng::GameObject* r : world().roots())
-            if (eng::GameObject* b = r->findChild("Panel/BatterySaver/Label"))
+            if (eng::GameObject* b = r->findChild("Panel/BatterySaverRow/State"))
                 return b->getComponent<eng::Text>();
         return nullptr;
     }
@@ -30,19 +30,19 @@ TEST_F(BatterySaver, TheSettingsSwitchFlipsTheSavedSettingAndShowsIt) {
     step(1);
     openSettings();
     ASSERT_NE(label(), nullptr);
-    EXPECT_EQ(label()->text, "BATTERY SAVER: OFF");
+    EXPECT_EQ(label()->text, "OFF");
     EXPECT_FALSE(store().hasKey(eng::kBatterySaverKey)) << "nothing is saved until the player switches";
-    click("Settings(Clone)/Panel/BatterySaver");
+    click("Settings(Clone)/Panel/BatterySaverRow/BatterySaver");
     EXPECT_EQ(store().getInt(eng::kBatterySaverKey), 1);
     EXPECT_TRUE(eng::batterySaverOn(store()));
-    EXPECT_EQ(label()->text, "BATTERY SAVER: ON");
+    EXPECT_EQ(label()->text, "ON");
 
     click("Settings(Clone)/Panel/Back");
     step(1);
     openSettings();
-    EXPECT_EQ(label()->text, "BATTERY SAVER: ON") << "a screen opened again shows the saved setting";
-    click("Settings(Clone)/Panel/BatterySaver");
+    EXPECT_EQ(label()->text, "ON") << "a screen opened again shows the saved setting";
+    click("Settings(Clone)/Panel/BatterySaverRow/BatterySaver");
     EXPECT_EQ(store().getInt(eng::kBatterySaverKey), 0);
     EXPECT_FALSE(eng::batterySaverOn(store()));
-    EXPECT_EQ(label()->text, "BATTERY SAVER: OFF");
+    EXPECT_EQ(label()->text, "OFF");
 }

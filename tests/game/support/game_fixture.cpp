@@ -1,5 +1,6 @@
 #include "tests/game/support/game_fixture.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/store/store_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/pointer_events.h"
@@ -38,6 +39,17 @@ void GameFixture::step(int frames) {
         host_->frame(1.f / 60.f);
         host_->countFrame();
     }
+}
+
+eng::audio::AudioSystem& GameFixture::audio() {
+    return eng::AudioService::of(world())->system();
+}
+
+std::vector<eng::audio::AudioSystem::Event> GameFixture::soundPlays(const std::string& clip) {
+    std::vector<eng::audio::AudioSystem::Event> out;
+    for (const auto& e : audio().events())
+        if (e.kind == eng::audio::AudioSystem::Event::Play && e.clip == clip) out.push_back(e);
+    return out;
 }
 
 bool GameFixture::runUntilScene(const std::string& name, int maxFrames) {

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/game_host.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
@@ -37,6 +39,9 @@ protected:
     void seconds(float s) { step(static_cast<int>(s * 60.f + 0.5f)); }
     // Steps until the scene is `name` (at most `maxFrames`); false if it never came.
     bool runUntilScene(const std::string& name, int maxFrames = 600);
+    // The world's audio, and its plays of `clip` since its events were last cleared.
+    eng::audio::AudioSystem& audio();
+    std::vector<eng::audio::AudioSystem::Event> soundPlays(const std::string& clip);
     const std::string& scene() { return world().scenes().activeName(); }
 
     // Presses a UI button (or pointer-events area) found by object path from a root ("HUD/Pause").
