@@ -58,6 +58,10 @@ foreach(dir glm nlohmann)
   file(CREATE_LINK /usr/include/${dir} ${host_include}/${dir} SYMBOLIC)
 endforeach()
 
+# No threads in the browser build (they would need cross-origin isolation of the page): what would
+# run on them runs on the caller's thread there.
+add_library(Threads::Threads INTERFACE IMPORTED)
+
 add_library(glm::glm INTERFACE IMPORTED)
 target_include_directories(glm::glm SYSTEM INTERFACE ${host_include})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
