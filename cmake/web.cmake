@@ -34,8 +34,12 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -fexceptions --cflags OUTPUT_VARIA
   OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
 if(NOT failed AND EXISTS ${clang})
   file(WRITE ${CMAKE_BINARY_DIR}/compile-cxx.flags "${flags}\n")
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER} ${PROJECT_SOURCE_DIR}/cmake/web/compile ${clang}
-    ${CMAKE_BINARY_DIR}/compile-cxx.flags)
+  set(launcher -)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    list(GET CMAKE_CXX_COMPILER_LAUNCHER 0 launcher)  # ccache
+  endif()
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/web/compile ${clang}
+    ${CMAKE_BINARY_DIR}/compile-cxx.flags ${launcher})
 else()
   message(STATUS "web build: compiling through em++ (no flags from it, or no ${clang})")
 endif()
@@ -143,3 +147,17 @@ target_link_libraries(tank_recast INTERFACE tank_recast_src)
 foreach(lib tank_sqlite tank_bullet_src tank_recast_src tank_stb)
   target_compile_options(${lib} PRIVATE -w)
 endforeach()
+
+# The headers nearly every file of the game and the engine reads, parsed once per library rather than
+# once per file. Called once every target exists.
+function(tank_web_precompile)
+  foreach(target tank_game engine_core engine_physics engine_ui engine_graphics engine_render engine_audio
+      engine_services engine_nav tank_app)
+    if(TARGET ${target})
+      # No timestamp in the precompiled header, so that ccache can take it as it takes any input.
+      target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+      target_precompile_headers(${target} PRIVATE <algorithm> <cmath> <functional> <memory> <string>
+        <string_view> <unordered_map> <vector> "${PROJECT_SOURCE_DIR}/engine/core/world.h")
+    endif()
+  endforeach()
+endfunction()
