@@ -4,7 +4,8 @@
 // 2. touches on PLAY, a level and the garage's START reach the level;
 // 3. a finger held on the drive stick moves the tank while a second finger fires, and two thumbs
 //    hold the two sticks at once; a page hidden behind another tab pauses the game's sound;
-// 4. the bot plays the first level in the page, and a reload keeps the coins and the level opened.
+// 4. the bot plays the first level in the page while the browser first refuses to keep the save
+//    (which the game reports), and a reload keeps the coins and the level opened.
 // Then it measures the busy level's frame time in the page. Every check prints a line; the last line
 // counts them. Figures go to build/web/test/figures.json, screenshots beside it.
 //
@@ -275,8 +276,24 @@ async function main() {
     // after a reload.
     const coinsBefore = s.store.Credits;
     await page.goto(url + '?scene=RealGamePlay&level=0&autoplay&battery-saver');  // 30 pictures a second
-    s = await waitFor(page, 'the bot to win the first level and its coins',
-                      (st) => st.store && (st.store.LEVEL_LOCK || 0) >= 1 && st.store.Credits > coinsBefore && st, 90);
+    // While the browser refuses to keep the save (its storage full), the game says so, as it does
+    // for a disk that takes no writes; once a copy works again, everything is kept.
+    await page.waitForFunction(() => window.FS && FS.syncfs);
+    await page.evaluate(() => {
+      const keep = FS.syncfs;
+      window.keepSave = () => { FS.syncfs = keep; };
+      FS.syncfs = function (load, done) {
+        if (load) return keep.apply(FS, arguments);
+        setTimeout(() => done(new DOMException('the storage is full', 'QuotaExceededError')), 0);
+      };
+    });
+    s = await waitFor(page, 'the save problem', (st) => st.saving === false && st, 60);
+    check(/QuotaExceededError/.test(s.saveProblem || ''), 'a copy the browser refuses is a save that cannot be written',
+          s.saveProblem);
+    await page.evaluate(() => window.keepSave());
+    s = await waitFor(page, 'the bot to win the first level and its coins, saved',
+                      (st) => st.store && (st.store.LEVEL_LOCK || 0) >= 1 && st.store.Credits > coinsBefore &&
+                              st.saving && st, 90);
     const coins = s.store.Credits;
     await sleep(500);  // the copy to the browser's database after the last write
     await page.reload();
