@@ -154,7 +154,7 @@ private:
     void present(bool asked);
     int finish();
 
-    const Options& options_;
+    const Options options_;  // a copy: see runDesktop
     GameHost host_;
     std::unique_ptr<eng::render::GlWindow> window_;
     std::unique_ptr<eng::render::Renderer> renderer_;
@@ -207,6 +207,7 @@ int Desktop::open() {
         std::fprintf(stderr, "tankgame: %s\n", error.c_str());
         return 2;
     }
+    if (auto* store = host_.world().system<eng::StoreSystem>()) platform().keepSaved(store->store());
     auto* input = host_.world().system<eng::TouchInput>();
     if (!input) {
         std::fprintf(stderr, "tankgame: the game has no touch-input service\n");
@@ -372,9 +373,11 @@ int runDesktop(const Options& options) {
     }
     // Diagnostic lines are for developers: shown only when asked for, as in the headless runner.
     if (!options.verbose) eng::log::setConsoleLevel(eng::log::Level::Warning);
-    Desktop desktop(options);
-    if (const int failed = desktop.open()) return failed;
-    return shot ? desktop.screenshot() : desktop.play();
+    // On the heap, with its own copy of the options: in a browser play() never returns, and the
+    // stack it was called from is used again by each animation frame.
+    auto desktop = std::make_unique<Desktop>(options);
+    if (const int failed = desktop->open()) return failed;
+    return shot ? desktop->screenshot() : desktop->play();
 }
 
 }  // namespace app

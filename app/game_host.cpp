@@ -175,16 +175,11 @@ bool GameHost::installEngineSystems(std::string& error) {
     return true;
 }
 
-std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds,
-                                 const std::function<void(nlohmann::json&)>& addMore) const {
+void addWorldState(eng::World& world, nlohmann::json& r) {
     using nlohmann::json;
-    json r;
-    r["scene"] = world_->scenes().activeName();
-    r["frames"] = frames_;
-    r["simulatedSeconds"] = simulatedSeconds;
-    r["wallSeconds"] = wallSeconds;
+    r["scene"] = world.scenes().activeName();
     json store = json::object();
-    if (auto* s = world_->system<eng::StoreSystem>()) {
+    if (auto* s = world.system<eng::StoreSystem>()) {
         for (const auto& e : s->store().entries()) {
             if (e.isInt) store[e.key] = e.intValue;
             else store[e.key] = e.stringValue;
@@ -194,7 +189,6 @@ std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds,
             r["saveProblem"] = "progress cannot be saved: " + s->store().problem();
     }
     r["store"] = store;
-    if (auto* a = world_->system<eng::Analytics>()) r["analytics"] = json::parse(a->toJson());
     if (std::optional<game::LevelReport> level = game::levelReport()) {
         json l;
         l["index"] = level->index;
@@ -210,6 +204,17 @@ std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds,
         l["state"] = level->state;
         r["level"] = l;
     }
+}
+
+std::string GameHost::reportJson(double simulatedSeconds, double wallSeconds,
+                                 const std::function<void(nlohmann::json&)>& addMore) const {
+    using nlohmann::json;
+    json r;
+    addWorldState(*world_, r);
+    r["frames"] = frames_;
+    r["simulatedSeconds"] = simulatedSeconds;
+    r["wallSeconds"] = wallSeconds;
+    if (auto* a = world_->system<eng::Analytics>()) r["analytics"] = json::parse(a->toJson());
     if (addMore) addMore(r);
     // A damaged save may hold bytes that are no UTF-8 text: they show as U+FFFD.
     return r.dump(2, ' ', false, json::error_handler_t::replace);

@@ -72,6 +72,9 @@ void registerAllTypes();
 // What both front ends take from the command line (the default save and content folders when none
 // is given); the sound device is the front end's own choice.
 HostSettings hostSettings(const Options& options);
+// What a run's report tells of the world as it is: "scene", "store" (with "saving" and
+// "saveProblem"), and "level" while one is played.
+void addWorldState(eng::World& world, nlohmann::json& out);
 // A run's report, written whole; false with a message when it cannot be written or closed.
 bool writeReport(const std::filesystem::path& file, const std::string& json, std::string& error);
 

@@ -1,4 +1,10 @@
 # Every library the engine stands on, found once. Game code never links these directly.
+# The web build gets the same targets from cmake/web.cmake.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/web.cmake)
+  return()
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 

@@ -62,6 +62,7 @@ public:
     // While paused (an app put away: its window minimised or hidden) nothing is heard and no
     // channel's clock advances, whatever update() is given; resuming plays on where each stood.
     void setPaused(bool paused);
+    bool paused() const { return paused_; }
 
     // Every play, and every stop that cut a playing sound (stop, setClip, destroyChannel), with
     // the clip's name, the channel's volume and where it was placed at that moment. Keeps the

@@ -340,6 +340,29 @@ void OpenAlBackend::update(float realDt) {
     }
 }
 
+namespace {
+
+// emscripten's OpenAL (3.1.6) hands its vector calls a source's name where they want the source:
+// alSourcePausev pauses nothing there and alSourcePlayv throws. In the browser the sources go one at
+// a time; elsewhere together, so that none sounds on while the next is paused.
+void pauseSources(const std::vector<ALuint>& ids) {
+#ifdef __EMSCRIPTEN__
+    for (ALuint id : ids) alSourcePause(id);
+#else
+    alSourcePausev(static_cast<ALsizei>(ids.size()), ids.data());
+#endif
+}
+
+void playSources(const std::vector<ALuint>& ids) {
+#ifdef __EMSCRIPTEN__
+    for (ALuint id : ids) alSourcePlay(id);
+#else
+    alSourcePlayv(static_cast<ALsizei>(ids.size()), ids.data());
+#endif
+}
+
+}  // namespace
+
 void OpenAlBackend::setPaused(bool paused) {
     Impl& w = *impl_;
     if (paused == w.paused) return;
@@ -351,11 +374,11 @@ void OpenAlBackend::setPaused(bool paused) {
             alGetSourcei(source.id, AL_SOURCE_STATE, &state);
             if (state == AL_PLAYING) w.held.push_back(source.id);
         }
-        if (!w.held.empty()) alSourcePausev(static_cast<ALsizei>(w.held.size()), w.held.data());
+        if (!w.held.empty()) pauseSources(w.held);
         return;
     }
     // Paused ones play on, rewound ones start; those stopped meanwhile left the list.
-    if (!w.held.empty()) alSourcePlayv(static_cast<ALsizei>(w.held.size()), w.held.data());
+    if (!w.held.empty()) playSources(w.held);
     w.held.clear();
 }
 

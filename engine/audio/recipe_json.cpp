@@ -22,7 +22,7 @@ namespace {
 using json::Value;
 
 constexpr double kMaxClipSeconds = 120.0;
-constexpr std::size_t kMaxRenderThreads = 3;  // besides the caller's
+[[maybe_unused]] constexpr std::size_t kMaxRenderThreads = 3;  // besides the caller's (none in a browser)
 
 std::string formatNumber(double v) {
     char buf[32];

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/core/compat.h"
+
 namespace eng::json {
 
 namespace {
@@ -204,7 +206,7 @@ std::string Value::brief() const {
     case Kind::Integer: return (negative_ ? "-" : "") + std::to_string(std::get<Number>(data_).magnitude);
     case Kind::Number: {
         char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, number());
+        auto [end, ec] = eng::compat::toChars(buf, buf + sizeof buf, number());
         return ec == std::errc() ? std::string(buf, end) : "a number";
     }
     case Kind::String: {
@@ -518,7 +520,7 @@ private:
             // Beyond 64 bits: read as a plain number.
         }
         v.kind_ = Kind::Number;
-        auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), n.value);
+        auto [end, ec] = eng::compat::fromChars(token.data(), token.data() + token.size(), n.value);
         (void)end;
         if (ec == std::errc::result_out_of_range) {
             if (overflows(token)) {

@@ -256,7 +256,6 @@ void PhysicsSystem::pullPoses() {
 }
 
 Collider* PhysicsSystem::colliderOf(std::uint64_t user) const {
-    RefBase ref;
     auto index = static_cast<std::uint32_t>(user & 0xffffffffu);
     auto generation = static_cast<std::uint32_t>(user >> 32);
     if (index >= detail::SlotTable::slots.size()) return nullptr;

@@ -18,6 +18,10 @@
 #include "engine/core/math.h"
 #include "engine/input/key_code.h"
 
+namespace eng {
+class Store;
+}
+
 namespace eng::platform {
 
 struct WindowSettings {
@@ -114,6 +118,12 @@ public:
     virtual double now() const = 0;
     // Sleeps until `time` on that clock or until an event arrives, whichever is first.
     virtual void waitUntil(double time) = 0;
+
+    // Keeps the game's saved store where the system keeps files only in memory until they are
+    // copied on (a browser's page: copied to its database after each write the store makes, a
+    // failed copy reported through the store as a save that cannot be written). Nothing to do
+    // where writes reach a disk.
+    virtual void keepSaved(Store& store) { (void)store; }
 
     // Calls `frame` until it asks to quit, waiting between calls as each call asked.
     virtual void run(const FrameFunction& frame) {

@@ -2,7 +2,7 @@
 // buffers. Needs a current context (GlWindow).
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 #include <cstddef>
 #include <string>

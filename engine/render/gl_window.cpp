@@ -1,7 +1,7 @@
 #include "engine/render/gl_window.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
+#include "engine/render/gl.h"
 
 #include "engine/core/log.h"
 

@@ -3,7 +3,7 @@
 // the only places that turn a mesh or a texture name into GL objects.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/render/renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -418,7 +418,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
     r->gpu_ = std::make_unique<Gpu>();
     Gpu& g = *r->gpu_;
     const std::string header =
-        epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+        desktopGl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
     if (!g.build(header, error)) return nullptr;
     g.makeShadowMap(settings.shadowMapSize);
     g.uiBatch = std::make_unique<UiBatch>(settings.regularFont, settings.boldFont, settings.pictureFolder);

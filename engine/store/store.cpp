@@ -95,8 +95,10 @@ std::string utcStamp() {
 
 // Returns 0 or an errno; never replaces an existing file.
 int renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE  // a C library without renameat2 (the browser's) checks first
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     // A file system without RENAME_NOREPLACE: fall back to checking first.
     if (present(to)) return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -186,6 +188,8 @@ struct Store::Impl {
     bool failureLogged = false;  // a disk that fills and frees again logs once, not at every write
     bool recoveryLogged = false;
     std::string problem;
+    std::string copyProblem;  // the copy of the file to lasting storage failed
+    std::function<void()> afterWrite;
     std::string lastError;
     bool inUse = false;
     int lockFd = -1;
@@ -737,6 +741,7 @@ void Store::Impl::finishWrite(int rc, const std::string& what) {
                 recoveryLogged = true;
             }
         }
+        if (afterWrite) afterWrite();
         return;
     }
     if (isCorruption(rc)) {
@@ -871,12 +876,23 @@ Store::Batch::~Batch() {
     store_.impl_->endBatch();
 }
 
+void Store::setAfterWrite(std::function<void()> hook) {
+    impl_->afterWrite = std::move(hook);
+}
+
+void Store::setCopyProblem(std::string why) {
+    if (why == impl_->copyProblem) return;
+    if (why.empty()) log::info("store: copies of " + impl_->path.string() + " are kept again");
+    else log::error("store: " + impl_->path.string() + " is written but not kept: " + why);
+    impl_->copyProblem = std::move(why);
+}
+
 bool Store::saving() const {
-    return impl_->db && !impl_->writesFailing;
+    return impl_->db && !impl_->writesFailing && impl_->copyProblem.empty();
 }
 
 const std::string& Store::problem() const {
-    return impl_->problem;
+    return impl_->problem.empty() ? impl_->copyProblem : impl_->problem;
 }
 
 bool Store::inUse() const {

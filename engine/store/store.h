@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,8 +67,16 @@ public:
         Store& store_;
     };
 
+    // Where a written file lasts only once it is copied on (a browser keeps files in memory and
+    // copies them to its own database when asked), `hook` is called after each change the store
+    // has written to its file, to start that copy. Not called for a store that writes nothing.
+    void setAfterWrite(std::function<void()> hook);
+    // How that copy went: a failure (`why` says what) counts as a failed write, as on a full disk:
+    // saving() turns false and problem() tells why, until a later copy works (an empty `why`).
+    void setCopyProblem(std::string why);
+
     // True while every change reaches the file: false for a memory store, a file that could only
-    // be read or not used at all, and while writes fail.
+    // be read or not used at all, and while writes (or the copies after them) fail.
     bool saving() const;
     // Why changes stay in memory although a file was asked for; empty while they are saved (and
     // for a memory store).

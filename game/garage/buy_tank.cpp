@@ -1,8 +1,8 @@
 #include "game/garage/buy_tank.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "engine/core/compat.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
@@ -51,7 +51,7 @@ void progress(std::string_view text) {
 
 std::string BuyTank::coins(float amount) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed);
+    auto r = eng::compat::toCharsFixed(buf, buf + sizeof buf, amount);
     return std::string(buf, r.ptr);
 }
 
